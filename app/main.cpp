@@ -1,0 +1,25 @@
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/qtdialogs.h"
+#include "app/session.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quarvex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quarvex 2.1 für Agilent 4294A"));
+
+    Session session;
+    QtDialogs dialogs;
+    TForm1Options options{QApplication::applicationFilePath(), QApplication::arguments().mid(1)};
+    int rc = 0;
+    {
+        TForm1 form(session, dialogs, options);
+        dialogs.SetParent(&form);
+        form.show();
+        rc = QApplication::exec();
+        dialogs.SetParent(nullptr);
+    }
+    return rc;
+}

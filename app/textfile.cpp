@@ -1,0 +1,89 @@
+#include "app/textfile.h"
+
+#include "app/errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <array>
+
+namespace {
+
+// Unicode values of the bytes 0x80..0x9F; 0 marks the five unused ones.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char EncodeChar(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c && c != 0)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+[[noreturn]] void Fail(const QFileDevice& f, const QString& fileName) {
+    throw EInOutError(static_cast<int>(f.error()),
+                      (f.errorString() + QStringLiteral(": ") + fileName).toStdString());
+}
+
+} // namespace
+
+QByteArray ToWin1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        out.push_back(EncodeChar(c.unicode()));
+    return out;
+}
+
+QString FromWin1252(QByteArrayView bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        // unused bytes map to the C1 control of the same value, as Windows does
+        const char16_t c = (u >= 0x80 && u < 0xA0 && kHigh[u - 0x80]) ? kHigh[u - 0x80] : u;
+        out.push_back(QChar(c));
+    }
+    return out;
+}
+
+QStringList SplitWin1252Lines(QByteArrayView bytes) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.push_back(FromWin1252(bytes.sliced(start, i - start)));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back(FromWin1252(bytes.sliced(start)));
+    return lines;
+}
+
+QStringList ReadTextLines(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        Fail(f, fileName);
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        Fail(f, fileName);
+    return SplitWin1252Lines(bytes);
+}
+
+void WriteTextLines(const QString& fileName, const QStringList& lines) {
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        Fail(f, fileName);
+    for (const QString& line : lines) {
+        if (f.write(ToWin1252(line) + "\r\n") < 0)
+            Fail(f, fileName);
+    }
+    if (!f.commit())
+        Fail(f, fileName);
+}

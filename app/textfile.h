@@ -1,0 +1,23 @@
+#pragma once
+// Text files in the Windows ANSI code page (Windows-1252) with CR LF line ends,
+// the form of every text file the program reads and writes.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Characters that Windows-1252 cannot hold become "?".
+QByteArray ToWin1252(const QString& text);
+QString FromWin1252(QByteArrayView bytes);
+
+// Splits bytes into lines ending in CR, LF or CR LF; a last line without an
+// end still counts, an empty tail does not.
+QStringList SplitWin1252Lines(QByteArrayView bytes);
+
+// Reads a whole text file. Throws EInOutError when it cannot be read.
+QStringList ReadTextLines(const QString& fileName);
+
+// Writes each line followed by CR LF. The file is written to a temporary file
+// in the same folder and renamed over the target, so a failed write leaves an
+// existing file intact. Throws EInOutError on failure.
+void WriteTextLines(const QString& fileName, const QStringList& lines);
