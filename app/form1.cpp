@@ -12,6 +12,7 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), session_(session), dialogs_(dialogs),
       options_(options) {
     ui_->setupUi(this);
+    InitChartDesign();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
     connect(ui_->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     FormCreate();

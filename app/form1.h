@@ -40,6 +40,8 @@ protected:
 
 private:
     void FormClose();
+    // Design-time settings of the three charts (chart area)
+    void InitChartDesign();
 
     std::unique_ptr<Ui::TForm1> ui_;
     Session& session_;

@@ -1,0 +1,5 @@
+#include "chart/fastgraph.h"
+
+TFastGraph::TFastGraph(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+}
