@@ -32,11 +32,9 @@ quarvex_setup() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
-# Configures the preset once, then builds it.
+# Configures the preset (areas are picked up as they appear), then builds it.
 quarvex_build() {
   local preset=$1
-  if [ ! -f "build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" >/dev/null
-  fi
+  cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -- ${QUARVEX_BUILD_QUIET:+--quiet}
 }
