@@ -165,3 +165,41 @@ TEST(FileSizeKB, UnreadableFileRaises) {
 }
 
 } // namespace
+
+#include "app/numread.h"
+
+namespace {
+
+TEST(ReadDecimalStrict, Table) {
+    const std::pair<const char*, double> cases[] = {
+        {"0", 0},       {"", 0},          {"  -55", -55},  {"200000", 200000}, {"0.040", 0.04},
+        {"+2", 2},      {"1e3", 1000},    {"12.5abc", 125}, {"-5x", 5},        {"abc", 0},
+        {"100.5 ", 1005}, {"1e", 1},      {"-0.5", -0.5},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_DOUBLE_EQ(ReadDecimalStrict(text), value) << '"' << text << '"';
+}
+
+TEST(ReadIntegerLenient, Table) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"3", 3}, {"abc", 0}, {"300", 300}, {" $1F", 31}, {"0x10", 16}, {"-2", -2}, {"12px", 12}, {"", 0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(ReadIntegerLenient(text), value) << '"' << text << '"';
+}
+
+TEST(StrToInt, AcceptsWholeNumbersOnly) {
+    EXPECT_EQ(StrToInt("1000"), 1000);
+    EXPECT_EQ(StrToInt(" -3"), -3);
+    EXPECT_EQ(StrToInt("$FF"), 255);
+    for (const char* bad : {"", "abc", "1.5", "12 ", "99999999999"}) {
+        try {
+            StrToInt(bad);
+            ADD_FAILURE() << bad;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + bad + "' is not a valid integer value");
+        }
+    }
+}
+
+} // namespace
