@@ -15,6 +15,10 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), session_(session), dialogs_(dialogs),
       options_(options), exitHandlers_(std::make_unique<ExitHandlers>(dialogs)) {
     ui_->setupUi(this);
+    // the protocol's font is 11 pixels high, which a form can only give in points
+    QFont protocolFont = ui_->Memo1->font();
+    protocolFont.setPixelSize(11);
+    ui_->Memo1->setFont(protocolFont);
     for (const QString& name : EnterKeyFields())
         if (auto* field = findChild<QWidget*>(name)) exitHandlers_->EnableEnterKey(field);
     // centred on the screen

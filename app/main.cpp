@@ -9,7 +9,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarvex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quarvex 2.1 für Agilent 4294A"));
 
     if (SplashWanted()) {
         TSplashScreen splash;

@@ -1,5 +1,7 @@
 #include "app/splash.h"
 
+#include "app/apptitle.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +25,7 @@ bool SplashWanted() {
 TSplashScreen::TSplashScreen(int intervalMs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(ApplicationTitle());
     setFixedSize(436, 159);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

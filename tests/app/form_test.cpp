@@ -208,6 +208,7 @@ TEST_F(FormTest, EnabledHiddenAndLook) {
     EXPECT_EQ(ui->Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_FALSE(ui->Memo1->isReadOnly());
     EXPECT_EQ(ui->Memo1->font().family(), "Courier New");
+    EXPECT_EQ(ui->Memo1->font().pixelSize(), 11);
     EXPECT_TRUE(QFontInfo(ui->Memo1->font()).fixedPitch());
     EXPECT_TRUE(ui->Button12->font().bold());
     for (const QLabel* verdict : {ui->Label39, ui->Label40, ui->Label35})

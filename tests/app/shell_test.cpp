@@ -24,6 +24,7 @@ TEST(Splash, BorderlessBlackOnTopWithThePicture) {
     EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(splash.timer().interval(), 2200);
+    EXPECT_EQ(splash.windowTitle(), "Quarvex 2.1 für Agilent 4294A");
     EXPECT_EQ(PictureSize(splash), QSize(436, 159)); // decoded from the built-in JPEG
 }
 
