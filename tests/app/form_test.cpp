@@ -12,6 +12,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -383,6 +384,17 @@ TEST_F(FormTest, ExitMenuClosesAndInfoAsksForTheAboutWindow) {
     ui->Beenden1->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+// Ending the program after a start without measurement, protocol or analyzer
+// asks nothing and writes no backup.
+TEST_F(FormTest, EndingWithNothingToKeepAsksAndWritesNothing) {
+    ShowActive();
+    ui->Edit4->setText("S1");
+    ui->Beenden1->trigger();
+    form.reset();
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_TRUE(QDir(session.BackupDir).isEmpty());
 }
 
 TEST(RadioGroup, ItemIndexFollowsTheCheckedButton) {
