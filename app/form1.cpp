@@ -59,6 +59,8 @@ void TForm1::FormCreate() {
     });
 }
 
+// Selecting here must not run the lists' change handlers; those answer the
+// user's choice (QComboBox::activated), not changes made by the program.
 void TForm1::SelectStartEntries() {
     ui_->ComboBox1->setCurrentIndex(0); // "|Z| - theta"
     ui_->ComboBox2->setCurrentIndex(0); // "none"

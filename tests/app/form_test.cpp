@@ -265,49 +265,67 @@ TEST_F(FormTest, SessionStartValuesAndWorkingFolders) {
     EXPECT_EQ(session.BiasVolts, 3.5);
 }
 
-// At 800 x 600 every control on every page shows its whole text, lies inside
-// the window and overlaps no other control.
+bool IsControl(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QAbstractScrollArea*>(p))
+            return false; // a part of a compound control
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const TFastGraph*>(w) || w->objectName().startsWith("Shape");
+}
+
+// Every visible control of the page shows its whole text, lies inside the
+// window and overlaps no other control.
+void ExpectPageFits(TForm1& form, int page) {
+    form.ui()->PageControl1->setCurrentIndex(page);
+    QApplication::processEvents();
+    QList<const QWidget*> controls;
+    for (const QWidget* w : form.ui()->PageControl1->widget(page)->findChildren<QWidget*>())
+        if (w->isVisible() && IsControl(w)) controls << w;
+    ASSERT_GT(controls.size(), 5) << page;
+    auto where = [&](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+    for (const QWidget* w : controls) {
+        const std::string name = w->objectName().toStdString();
+        EXPECT_TRUE(form.rect().contains(where(w))) << name;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+        if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 8, e->width()) << name;
+        } else if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+                   qobject_cast<const QComboBox*>(w)) {
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+        }
+        for (const QWidget* other : controls) {
+            if (other != w) {
+                EXPECT_FALSE(where(w).intersects(where(other)))
+                    << name << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(FormTest, LayoutFitsAt800x600) {
     form->show();
     QApplication::processEvents();
     ASSERT_EQ(form->size(), QSize(800, 600));
-    auto isControl = [](const QWidget* w) {
-        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
-                qobject_cast<const QAbstractScrollArea*>(p))
-                return false; // a part of a compound control
-        return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-               qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-               qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-               qobject_cast<const TFastGraph*>(w) || w->objectName().startsWith("Shape");
-    };
-    for (int page = 0; page < ui->PageControl1->count(); ++page) {
-        ui->PageControl1->setCurrentIndex(page);
-        QApplication::processEvents();
-        const QWidget* sheet = ui->PageControl1->widget(page);
-        QList<const QWidget*> controls;
-        for (const QWidget* w : sheet->findChildren<QWidget*>())
-            if (w->isVisible() && isControl(w)) controls << w;
-        ASSERT_GT(controls.size(), 5) << page;
-        for (const QWidget* w : controls) {
-            const std::string name = w->objectName().toStdString();
-            const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
-            EXPECT_TRUE(form->rect().contains(r)) << name;
-            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
-            if (auto* e = qobject_cast<const QLineEdit*>(w)) {
-                EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 8, e->width()) << name;
-            } else if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-                       qobject_cast<const QComboBox*>(w)) {
-                EXPECT_GE(w->width(), w->sizeHint().width()) << name;
-            }
-            for (const QWidget* other : controls) {
-                if (other != w) {
-                    EXPECT_FALSE(r.intersects(QRect(other->mapTo(form.get(), QPoint(0, 0)), other->size())))
-                        << name << " overlaps " << other->objectName().toStdString();
-                }
-            }
-        }
-    }
+    for (int page = 0; page < ui->PageControl1->count(); ++page)
+        ExpectPageFits(*form, page);
+
+    // the widest states the pages take in use: a ring's two diameters shown,
+    // long results and verdicts
+    ui->Label11->setText("Outer Diameter [mm]");
+    ui->Label13->setText("Inner Diameter [mm]");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label11, ui->Edit10, ui->Label13, ui->Edit5})
+        w->show();
+    ExpectPageFits(*form, 1);
+    for (QLabel* result : {ui->Label24, ui->Label25, ui->Label27, ui->Label28, ui->Label29, ui->Label30,
+                           ui->Label26, ui->Label31})
+        result->setText("110000.123456");
+    for (QLabel* verdict : {ui->Label39, ui->Label40, ui->Label35})
+        verdict->setText("DEFECT");
+    ui->Label21->setText("k31      [%]");
+    ExpectPageFits(*form, 2);
 }
 
 void PressEnter(QWidget* w, int key = Qt::Key_Return) {

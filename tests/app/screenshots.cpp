@@ -34,6 +34,23 @@ int main(int argc, char* argv[]) {
         ok = form.grab().save(name) && ok;
         std::printf("%s\n", qPrintable(name));
     }
+    // the widest states in use: a ring's diameters, long results and verdicts
+    Ui::TForm1* ui = form.ui();
+    ui->Label11->setText("Outer Diameter [mm]");
+    ui->Label13->setText("Inner Diameter [mm]");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label11, ui->Edit10, ui->Label13, ui->Edit5})
+        w->show();
+    for (QLabel* result : {ui->Label24, ui->Label25, ui->Label27, ui->Label28, ui->Label29, ui->Label30,
+                           ui->Label26, ui->Label31})
+        result->setText("110000.123456");
+    for (QLabel* verdict : {ui->Label39, ui->Label40, ui->Label35})
+        verdict->setText("DEFECT");
+    for (const int page : {1, 2}) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        ok = form.grab().save(QStringLiteral("%1/page%2-filled.png").arg(dir).arg(page + 1)) && ok;
+    }
+
     TAboutBox about;
     about.ShowNonModal();
     QApplication::processEvents();
