@@ -1,45 +1,125 @@
 #include "app/form1.h"
 
 #include "app/appdirs.h"
-#include "app/dialogs.h"
+#include "app/exithandlers.h"
 #include "app/guard.h"
+#include "app/misc.h"
 #include "app/session.h"
+#include "app/timestamp.h"
 #include "ui_form1.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), session_(session), dialogs_(dialogs),
-      options_(options) {
+      options_(options), exitHandlers_(std::make_unique<ExitHandlers>(dialogs)) {
     ui_->setupUi(this);
+    // the protocol's font is 11 pixels high, which a form can only give in points
+    QFont protocolFont = ui_->Memo1->font();
+    protocolFont.setPixelSize(11);
+    ui_->Memo1->setFont(protocolFont);
+    for (const QString& name : EnterKeyFields())
+        if (auto* field = findChild<QWidget*>(name)) exitHandlers_->EnableEnterKey(field);
+    // centred on the screen
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     InitChartDesign();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
     connect(ui_->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
+const QStringList& TForm1::EnterKeyFields() {
+    static const QStringList fields{"Edit1",  "Edit2",  "Edit4",  "Edit5",  "Edit7",  "Edit9", "Edit10",
+                                    "Edit11", "Edit12", "Edit14", "Edit15", "Edit18", "Edit19"};
+    return fields;
+}
+
+void TForm1::SetExitHandler(QWidget* field, std::function<void()> handler) {
+    exitHandlers_->Set(field, std::move(handler));
+}
+
+// An error in a step is shown and the remaining steps are skipped; the
+// window opens all the same.
 void TForm1::FormCreate() {
     Guarded(dialogs_, [&] {
-        const AppDirs dirs = ResolveAppDirs(options_.ProgramPath);
-        session_.AppDir = dirs.AppDir;
-        session_.BackupDir = dirs.BackupDir;
-        session_.DataDir = dirs.DataDir;
-        CreateWorkingFolders(dirs);
-        session_.SetStartValues();
+        SelectStartEntries();
+        SetWorkingFolders();
+        LoadSampleTypeList();
+        InitMeasurementChart();
+        SetSessionStartValues();
+        SetDialogFolders();
+        InitComparisonChart();
+        OpenStartupFile();
     });
 }
 
-void TForm1::FormClose() {}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
+// Selecting here must not run the lists' change handlers; those answer the
+// user's choice (QComboBox::activated), not changes made by the program.
+void TForm1::SelectStartEntries() {
+    ui_->ComboBox1->setCurrentIndex(0); // "|Z| - theta"
+    ui_->ComboBox2->setCurrentIndex(0); // "none"
+    ui_->ComboBox3->setCurrentIndex(0); // "Arbitrary Geometry"
+    ui_->ComboBox4->setCurrentIndex(2); // "kt  - Thickness Mode"
 }
 
-void TForm1::Beenden1Click() { close(); }
+void TForm1::SetWorkingFolders() {
+    const AppDirs dirs = ResolveAppDirs(options_.ProgramPath);
+    session_.AppDir = dirs.AppDir;
+    session_.BackupDir = dirs.BackupDir;
+    session_.DataDir = dirs.DataDir;
+    CreateWorkingFolders(dirs);
+}
 
-void TForm1::FormDestroy() {}
+void TForm1::SetSessionStartValues() {
+    session_.SetStartValues();
+    session_.BiasVolts = ParseReal(ui_->Edit15->text().toStdString());
+    session_.OscLevelVolts = ParseReal(ui_->Edit14->text().toStdString());
+}
 
-void TForm1::Hilfe1Click() { emit aboutRequested(); }
+void TForm1::SetDialogFolders() {
+    OpenDialog1.InitialDir = session_.DataDir;
+    SaveDialog1.InitialDir = session_.DataDir;
+}
+
+void TForm1::Beenden1Click() {
+    Guarded(dialogs_, [&] {
+        AskSaveProtocolOnExit();
+        close();
+    });
+}
+
+bool TForm1::FormClose() {
+    return Guarded(dialogs_, [&] { AskSaveProtocolOnClose(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // An error while saving the protocol keeps the window open, so nothing
+    // unsaved is lost; otherwise closing always goes on.
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Each step runs on after an error in an earlier one: a failed backup must
+// not skip the protocol question or closing the analyzer.
+void TForm1::FormDestroy() {
+    const QString baseName =
+        session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' + ui_->Edit4->text();
+    RunSteps(dialogs_, {
+                           [&] { WriteDataTableBackup(baseName); },
+                           [&] { WriteProtocolBackup(baseName); },
+                           [&] { AskSaveProtocolAtEnd(); },
+                           [&] { CloseAnalyzer(); },
+                       });
+}
+
+void TForm1::Hilfe1Click() {
+    emit aboutRequested();
+}

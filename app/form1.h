@@ -1,24 +1,27 @@
 #pragma once
 // The main window. Declared once here; each area defines the handlers it owns.
 
+#include "app/dialogs.h"
+
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TForm1;
 }
-class Dialogs;
+class ExitHandlers;
 struct Session;
 
 struct TForm1Options {
-    QString ProgramPath;     // the program file, for the working folders
-    QStringList Arguments;   // command-line arguments after the program name
+    QString ProgramPath;   // the program file, for the working folders
+    QStringList Arguments; // command-line arguments after the program name
 };
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -26,20 +29,55 @@ public:
     Session& session() const { return session_; }
     Dialogs& dialogs() const { return dialogs_; }
 
+    // The open and save dialogs of the window. Each action sets filter list,
+    // type entry, title and default extension before it shows one; the start
+    // folder (the data folder) is set once at start.
+    FileDialogRequest OpenDialog1;
+    FileDialogRequest SaveDialog1;
+
+    // Exit handler of an edit field: runs, inside the handler guard, when the
+    // field is left for another control of the window and, in the fields
+    // listed in EnterKeyFields(), at once when Enter is pressed in it (the
+    // field keeps the focus). Later calls replace the handler.
+    void SetExitHandler(QWidget* field, std::function<void()> handler);
+    // The fields in which Enter runs the exit handler.
+    static const QStringList& EnterKeyFields();
+
     // Life cycle
     void FormCreate();
     void FormDestroy();
     void Beenden1Click();
     void Hilfe1Click();
 
-signals:
+  signals:
+    // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
-    void FormClose();
+  private:
+    // Returns false when an error stopped it (the window then stays open).
+    bool FormClose();
+
+    // Start-up steps, in the order FormCreate runs them.
+    void SelectStartEntries();    // 1: first entries of the lists, mode "kt"
+    void SetWorkingFolders();     // 2: AppDir, BackupDir, DataDir, created if missing
+    void LoadSampleTypeList();    // 3: ComboBox2 from QC.txt (quality area)
+    void InitMeasurementChart();  // 4: fastgraph1 at start (instrument area)
+    void SetSessionStartValues(); // 5
+    void SetDialogFolders();      // 6: open and save dialogs start in DataDir
+    void InitComparisonChart();   // 7: curve colours of qgraph (quality area)
+    void OpenStartupFile();       // 8: diagram named on the command line (records area)
+
+    // Shut-down steps (records and instrument areas).
+    void AskSaveProtocolOnExit();                       // menu "Exit"
+    void AskSaveProtocolOnClose();                      // closing the window
+    void WriteDataTableBackup(const QString& baseName); // base name + "_dia.txt"
+    void WriteProtocolBackup(const QString& baseName);  // base name + "_prt.txt"
+    void AskSaveProtocolAtEnd();                        // "Save Changes in Protocol?"
+    void CloseAnalyzer();
+
     // Design-time settings of the three charts (chart area)
     void InitChartDesign();
 
@@ -47,4 +85,5 @@ private:
     Session& session_;
     Dialogs& dialogs_;
     TForm1Options options_;
+    std::unique_ptr<ExitHandlers> exitHandlers_;
 };

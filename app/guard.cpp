@@ -7,3 +7,8 @@ void ShowException(Dialogs& dialogs, const std::exception& e) {
 void ShowUnknownException(Dialogs& dialogs) {
     dialogs.MessageDlg(QStringLiteral("Unknown error"), MsgKind::Error, mbOK);
 }
+
+void RunSteps(Dialogs& dialogs, std::initializer_list<std::function<void()>> steps) {
+    for (const auto& step : steps)
+        Guarded(dialogs, step);
+}

@@ -1,14 +1,19 @@
-#include "app/dialogs.h"
+#include "app/aboutbox.h"
 #include "app/form1.h"
 #include "app/qtdialogs.h"
 #include "app/session.h"
+#include "app/splash.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarvex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quarvex 2.1 für Agilent 4294A"));
+
+    if (SplashWanted()) {
+        TSplashScreen splash;
+        splash.exec();
+    }
 
     Session session;
     QtDialogs dialogs;
@@ -17,6 +22,8 @@ int main(int argc, char* argv[]) {
     {
         TForm1 form(session, dialogs, options);
         dialogs.SetParent(&form);
+        TAboutBox about;
+        QObject::connect(&form, &TForm1::aboutRequested, &about, &TAboutBox::ShowNonModal);
         form.show();
         rc = QApplication::exec();
         dialogs.SetParent(nullptr);

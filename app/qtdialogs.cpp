@@ -1,5 +1,7 @@
 #include "app/qtdialogs.h"
 
+#include "app/apptitle.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -20,7 +22,7 @@ QString Caption(MsgKind kind) {
     case MsgKind::Confirmation: return QStringLiteral("Confirm");
     case MsgKind::Custom: break;
     }
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 QMessageBox::Icon Icon(MsgKind kind) {

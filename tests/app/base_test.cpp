@@ -70,11 +70,13 @@ TEST(TextFile, FailedWriteKeepsTheOldFile) {
     // a folder that cannot take the temporary file makes the write fail
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (QFile(dir.filePath("probe")).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         GTEST_SKIP() << "running as root: folder permissions do not stop writes";
     }
     EXPECT_THROW(WriteTextLines(name, {"new"}), EInOutError);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadTextLines(name), QStringList{"old"});
 }
 
@@ -112,6 +114,29 @@ TEST(Guard, ExceptionBecomesErrorBox) {
     EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Error);
     EXPECT_EQ(dialogs.Messages[0].Buttons, MsgButtons(mbOK));
     EXPECT_EQ(dialogs.Messages[1].Text, "Invalid floating point operation");
+}
+
+TEST(Guard, StepsRunOnAfterAFailingStep) {
+    ScriptedDialogs dialogs;
+    QStringList ran;
+    RunSteps(dialogs, {
+                          [&] {
+                              ran << "backup";
+                              throw EInOutError(28, "No space left on device: x_dia.txt");
+                          },
+                          [&] { ran << "question"; },
+                          [&] {
+                              ran << "close";
+                              throw std::runtime_error("second");
+                          },
+                          [&] { ran << "last"; },
+                      });
+    EXPECT_EQ(ran, (QStringList{"backup", "question", "close", "last"}));
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_EQ(dialogs.Messages[0].Text, "No space left on device: x_dia.txt");
+    EXPECT_EQ(dialogs.Messages[1].Text, "second");
+    EXPECT_TRUE(Guarded(dialogs, [] {}));
+    EXPECT_FALSE(Guarded(dialogs, [] { throw EMathError("Invalid floating point operation"); }));
 }
 
 TEST(Dialogs, DefaultExtensionFollowsTypeChange) {
