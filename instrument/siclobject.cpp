@@ -52,8 +52,7 @@ void TSicl::ReadReals(std::int32_t id, int count, std::span<double> values) {
     if (n == 0)
         return;
     std::vector<double> pairs(2 * static_cast<std::size_t>(n), 0.0);
-    const std::string format = "%," + std::to_string(2 * n) + "lf";
-    iscanf(id, format.c_str(), pairs.data());
+    iscanf(id, ListFormat(n).c_str(), pairs.data());
     for (int i = 0; i < n; ++i)
         values[i] = pairs[2 * static_cast<std::size_t>(i)];
 }
@@ -88,3 +87,5 @@ void TSicl::CloseDevice(std::int32_t id) {
     if (id != 0)
         iclose(id);
 }
+
+std::string TSicl::ListFormat(int count) { return "%," + std::to_string(2 * count) + "lf"; }

@@ -39,6 +39,9 @@ public:
     std::int32_t LibraryVersion();
     void CloseDevice(std::int32_t id);
 
+    // The list format of ReadReals for count values: "%," + 2 x count + "lf".
+    static std::string ListFormat(int count);
+
     // Fields
     std::string InterfaceName;
     std::int32_t Timeout;
