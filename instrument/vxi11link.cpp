@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <rpc/pmap_prot.h>
 #include <rpc/rpc.h>
@@ -22,6 +23,15 @@ namespace sicl {
 namespace {
 
 std::atomic<long> nextClientId{1};
+
+// The RPC library writes to its socket with write(), which raises SIGPIPE when
+// the gateway has gone; that must become an error status, not the end of the
+// program. Only the default disposition is changed.
+void IgnoreBrokenPipes() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGPIPE, SIG_IGN);
+}
 
 timeval RpcTimeout(const Deadline& deadline, long extraMs) {
     long ms = deadline.Unlimited() ? 24L * 3600 * 1000 : deadline.RemainingMs() + extraMs;
@@ -179,6 +189,7 @@ int QueryCorePort(const std::string& host, int pmapPort, const Deadline& deadlin
 }
 
 std::unique_ptr<Link> OpenVxi11Link(const Address& address, const Deadline& deadline, int& status) {
+    IgnoreBrokenPipes();
     int port = address.Port;
     if (port == 0 && (status = QueryCorePort(address.Host, vxi11::kPortmapperPort, deadline, port)))
         return nullptr;
