@@ -11,13 +11,14 @@ namespace sicl {
 namespace {
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char p, char c) {
-               return std::tolower(static_cast<unsigned char>(c)) == p;
-           });
+    return s.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), s.begin(),
+                      [](char p, char c) { return std::tolower(static_cast<unsigned char>(c)) == p; });
 }
 
 bool ReadInt(std::string_view s, int& value) {
-    if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (s.empty() || s.size() > 9 ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     std::from_chars(s.data(), s.data() + s.size(), value);
     return true;
@@ -34,17 +35,14 @@ bool ValidHost(std::string_view host) {
 bool SplitHostPort(std::string_view s, std::string& host, int& port) {
     if (!s.empty() && s.front() == '[') {
         const auto close = s.find(']');
-        if (close == std::string_view::npos)
-            return false;
+        if (close == std::string_view::npos) return false;
         host = s.substr(1, close - 1);
         const std::string_view rest = s.substr(close + 1);
-        if (!rest.empty() && (rest.front() != ':' || !ReadInt(rest.substr(1), port)))
-            return false;
+        if (!rest.empty() && (rest.front() != ':' || !ReadInt(rest.substr(1), port))) return false;
     } else if (std::count(s.begin(), s.end(), ':') == 1) {
         const auto colon = s.find(':');
         host = s.substr(0, colon);
-        if (!ReadInt(s.substr(colon + 1), port))
-            return false;
+        if (!ReadInt(s.substr(colon + 1), port)) return false;
     } else {
         host = s;
     }
@@ -59,14 +57,12 @@ bool NumberedName(std::string_view s, std::string_view prefix, int& number) {
 
 int ParseAddress(std::string_view text, Address& out) {
     out = Address{};
-    if (text.empty())
-        return I_ERR_SYNTAX;
+    if (text.empty()) return I_ERR_SYNTAX;
     std::string_view intf = text;
     const auto comma = text.rfind(',');
     if (comma != std::string_view::npos) {
         intf = text.substr(0, comma);
-        if (!ReadInt(text.substr(comma + 1), out.Primary))
-            return I_ERR_SYNTAX;
+        if (!ReadInt(text.substr(comma + 1), out.Primary)) return I_ERR_SYNTAX;
     }
     out.Interface = intf;
     const bool gpibAddress = out.Primary >= 0 && out.Primary <= 30;
@@ -75,15 +71,12 @@ int ParseAddress(std::string_view text, Address& out) {
         const bool lan = StartsWithNoCase(intf, "lan[");
         const auto open = intf.find('[');
         const auto close = intf.rfind(']');
-        if (close == std::string_view::npos || close < open)
-            return I_ERR_SYNTAX;
-        if (!SplitHostPort(intf.substr(open + 1, close - open - 1), out.Host, out.Port))
-            return I_ERR_SYNTAX;
+        if (close == std::string_view::npos || close < open) return I_ERR_SYNTAX;
+        if (!SplitHostPort(intf.substr(open + 1, close - open - 1), out.Host, out.Port)) return I_ERR_SYNTAX;
         const std::string_view rest = intf.substr(close + 1);
         if (lan) {
             out.Kind = TransportKind::Vxi11;
-            if (rest.size() < 2 || rest.front() != ':')
-                return I_ERR_SYNTAX;
+            if (rest.size() < 2 || rest.front() != ':') return I_ERR_SYNTAX;
             out.Device = rest.substr(1);
             if (!std::all_of(out.Device.begin(), out.Device.end(),
                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
@@ -91,10 +84,8 @@ int ParseAddress(std::string_view text, Address& out) {
             return out.Primary == -1 || gpibAddress ? 0 : I_ERR_BADADDR;
         }
         out.Kind = TransportKind::Adapter;
-        if (!rest.empty())
-            return I_ERR_SYNTAX;
-        if (out.Port == 0)
-            out.Port = kAdapterDefaultPort;
+        if (!rest.empty()) return I_ERR_SYNTAX;
+        if (out.Port == 0) out.Port = kAdapterDefaultPort;
         return gpibAddress ? 0 : I_ERR_BADADDR;
     }
     if (NumberedName(intf, "sim", out.Board)) {
@@ -107,8 +98,7 @@ int ParseAddress(std::string_view text, Address& out) {
     }
     if (intf.find(':') != std::string_view::npos) {
         out.Kind = TransportKind::Socket;
-        if (!SplitHostPort(intf, out.Host, out.Port) || out.Port == 0)
-            return I_ERR_SYNTAX;
+        if (!SplitHostPort(intf, out.Host, out.Port) || out.Port == 0) return I_ERR_SYNTAX;
         return 0;
     }
     return I_ERR_NOINTF;

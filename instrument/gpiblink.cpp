@@ -45,12 +45,10 @@ template <class F> bool Symbol(void* handle, const char* name, F& f) {
 // Loads the library once; null when it is not installed.
 const GpibApi* Api() {
     std::lock_guard lock(apiMutex);
-    if (loaded)
-        return api.handle ? &api : nullptr;
+    if (loaded) return api.handle ? &api : nullptr;
     loaded = true;
     void* h = ::dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h)
-        return nullptr;
+    if (!h) return nullptr;
     GpibApi a;
     a.handle = h;
     if (!Symbol(h, "ibdev", a.ibdev) || !Symbol(h, "ibwrt", a.ibwrt) || !Symbol(h, "ibrd", a.ibrd) ||
@@ -65,20 +63,16 @@ const GpibApi* Api() {
 }
 
 int FromIbsta(const GpibApi& a, int sta) {
-    if (!(sta & kErr))
-        return 0;
-    if (sta & kTimo)
-        return I_ERR_TIMEOUT;
+    if (!(sta & kErr)) return 0;
+    if (sta & kTimo) return I_ERR_TIMEOUT;
     const int err = a.ThreadIberr();
-    if (err == kEabo)
-        return I_ERR_TIMEOUT;
-    if (err == kEnol)
-        return I_ERR_NODEV;
+    if (err == kEabo) return I_ERR_TIMEOUT;
+    if (err == kEnol) return I_ERR_NODEV;
     return I_ERR_IO;
 }
 
 class GpibLink : public Link {
-public:
+  public:
     GpibLink(const GpibApi& a, int ud) : api_(a), ud_(ud) {}
     ~GpibLink() override { api_.ibonl(ud_, 0); }
 
@@ -91,14 +85,13 @@ public:
         const long n = std::max(0L, api_.ThreadIbcntl());
         out.append(buf.data(), static_cast<std::size_t>(n));
         end = (sta & kEnd) != 0;
-        if (const int status = FromIbsta(api_, sta))
-            return status;
+        if (const int status = FromIbsta(api_, sta)) return status;
         return n > 0 || end ? 0 : I_ERR_IO;
     }
     int Clear(const Deadline&) override { return FromIbsta(api_, api_.ibclr(ud_)); }
     void TimeoutChanged(long ms) override { api_.ibtmo(ud_, GpibTimeoutCode(ms)); }
 
-private:
+  private:
     GpibApi api_; // a copy: the loaded library stays loaded for the run
     int ud_;
 };
@@ -113,13 +106,11 @@ void SetGpibLibrary(const std::string& fileName) {
 }
 
 int GpibTimeoutCode(long ms) {
-    static constexpr std::array<double, 17> steps{0.01, 0.03, 0.1, 0.3, 1,    3,    10,   30,    100,
+    static constexpr std::array<double, 17> steps{0.01, 0.03, 0.1,  0.3,   1,     3,      10,     30,     100,
                                                   300,  1000, 3000, 10000, 30000, 100000, 300000, 1000000};
-    if (ms <= 0)
-        return 0;
+    if (ms <= 0) return 0;
     for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i] >= static_cast<double>(ms))
-            return static_cast<int>(i) + 1;
+        if (steps[i] >= static_cast<double>(ms)) return static_cast<int>(i) + 1;
     return static_cast<int>(steps.size());
 }
 

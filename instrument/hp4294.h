@@ -9,8 +9,8 @@
 struct Session;
 
 namespace hp4294 {
-constexpr int kDefaultTimeoutMs = 2000;  // the device time-out outside WaitComplete
-constexpr int kSweepTimeoutMs = 30000;   // what callers wait for a sweep, preset or compensation
+constexpr int kDefaultTimeoutMs = 2000; // the device time-out outside WaitComplete
+constexpr int kSweepTimeoutMs = 30000;  // what callers wait for a sweep, preset or compensation
 } // namespace hp4294
 
 // Sets the time-out, sends "*OPC?", waits for the reply, sets 2000 ms again.

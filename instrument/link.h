@@ -10,7 +10,7 @@
 namespace sicl {
 
 class Link {
-public:
+  public:
     virtual ~Link() = default;
     // Sends the bytes; end sets the END indicator with the last byte.
     virtual int Write(const std::string& data, bool end, const Deadline& deadline) = 0;

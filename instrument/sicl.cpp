@@ -39,7 +39,9 @@ std::shared_ptr<DeviceSession> Find(INST id) {
     return it == table.end() ? nullptr : it->second;
 }
 
-void Note(INST id, const std::string& text) { Transcript::Global().Add(id, '!', text); }
+void Note(INST id, const std::string& text) {
+    Transcript::Global().Add(id, '!', text);
+}
 
 int Failed(INST id, const char* what, int status) {
     Note(id, std::string(what) + ": " + igeterrstr(status));
@@ -51,25 +53,21 @@ int Fill(INST id, DeviceSession& s, const Deadline& deadline) {
     const std::size_t before = s.rx.size();
     bool end = false;
     const int status = s.link->Read(s.rx, kChunk, end, deadline);
-    if (s.rx.size() > before)
-        Transcript::Global().Add(id, '<', std::string_view(s.rx).substr(before));
-    if (status == 0)
-        s.rxEnd = end;
+    if (s.rx.size() > before) Transcript::Global().Add(id, '<', std::string_view(s.rx).substr(before));
+    if (status == 0) s.rxEnd = end;
     return status;
 }
 
 // Position after the end of the first message in rx, or npos.
 std::size_t MessageEnd(const DeviceSession& s) {
     const auto lf = s.rx.find('\n');
-    if (lf != std::string::npos)
-        return lf + 1;
+    if (lf != std::string::npos) return lf + 1;
     return s.rxEnd ? s.rx.size() : std::string::npos;
 }
 
 void Consume(DeviceSession& s, std::size_t n) {
     s.rx.erase(0, n);
-    if (s.rx.empty())
-        s.rxEnd = false;
+    if (s.rx.empty()) s.rxEnd = false;
 }
 
 // Drops the rest of the current reply (up to and with its line feed or END).
@@ -81,14 +79,12 @@ int SkipMessage(INST id, DeviceSession& s, const Deadline& deadline) {
             return 0;
         }
         s.rx.clear();
-        if (const int status = Fill(id, s, deadline))
-            return status;
+        if (const int status = Fill(id, s, deadline)) return status;
     }
 }
 
 bool ParseListFormat(const char* format, long& count) {
-    if (!format || std::strncmp(format, "%,", 2) != 0)
-        return false;
+    if (!format || std::strncmp(format, "%,", 2) != 0) return false;
     const char* p = format + 2;
     const char* end = format + std::strlen(format);
     const auto [q, ec] = std::from_chars(p, end, count);
@@ -98,10 +94,10 @@ bool ParseListFormat(const char* format, long& count) {
 bool ParseItem(std::string_view item, double& value) {
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t' || item.front() == '\r'))
         item.remove_prefix(1);
-    while (!item.empty() && (item.back() == ' ' || item.back() == '\t' || item.back() == '\r' || item.back() == '\n'))
+    while (!item.empty() &&
+           (item.back() == ' ' || item.back() == '\t' || item.back() == '\r' || item.back() == '\n'))
         item.remove_suffix(1);
-    if (!item.empty() && item.front() == '+')
-        item.remove_prefix(1);
+    if (!item.empty() && item.front() == '+') item.remove_prefix(1);
     const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
     return !item.empty() && ec == std::errc() && end == item.data() + item.size();
 }
@@ -119,11 +115,21 @@ INST iopen(const char* address) {
     if (status == 0) {
         const Deadline deadline = Deadline::After(kDefaultTimeoutMs);
         switch (a.Kind) {
-        case TransportKind::Simulator: link = OpenSimulatorLink(a, status); break;
-        case TransportKind::Socket: link = OpenSocketLink(a, deadline, status); break;
-        case TransportKind::Adapter: link = OpenAdapterLink(a, deadline, status); break;
-        case TransportKind::Vxi11: link = OpenVxi11Link(a, deadline, status); break;
-        case TransportKind::Gpib: link = OpenGpibLink(a, kDefaultTimeoutMs, status); break;
+        case TransportKind::Simulator:
+            link = OpenSimulatorLink(a, status);
+            break;
+        case TransportKind::Socket:
+            link = OpenSocketLink(a, deadline, status);
+            break;
+        case TransportKind::Adapter:
+            link = OpenAdapterLink(a, deadline, status);
+            break;
+        case TransportKind::Vxi11:
+            link = OpenVxi11Link(a, deadline, status);
+            break;
+        case TransportKind::Gpib:
+            link = OpenGpibLink(a, kDefaultTimeoutMs, status);
+            break;
         }
     }
     if (!link) {
@@ -147,8 +153,7 @@ int iclose(INST id) {
     {
         std::lock_guard lock(tableMutex);
         const auto it = table.find(id);
-        if (it == table.end())
-            return I_ERR_BADID;
+        if (it == table.end()) return I_ERR_BADID;
         s = it->second;
         table.erase(it);
     }
@@ -159,34 +164,25 @@ int iclose(INST id) {
 }
 
 int iwrite(INST id, const char* buf, unsigned long datalen, int endi, unsigned long* actualcnt) {
-    if (actualcnt)
-        *actualcnt = 0;
+    if (actualcnt) *actualcnt = 0;
     const auto s = Find(id);
-    if (!s)
-        return I_ERR_BADID;
-    if (!buf && datalen > 0)
-        return I_ERR_PARAM;
+    if (!s) return I_ERR_BADID;
+    if (!buf && datalen > 0) return I_ERR_PARAM;
     std::lock_guard io(s->io);
     const std::string data(buf ? buf : "", datalen);
     Transcript::Global().Add(id, '>', data);
     const int status = s->link->Write(data, endi != 0, Deadline::After(s->timeoutMs));
-    if (status)
-        return Failed(id, "iwrite", status);
-    if (actualcnt)
-        *actualcnt = datalen;
+    if (status) return Failed(id, "iwrite", status);
+    if (actualcnt) *actualcnt = datalen;
     return 0;
 }
 
 int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long* actualcnt) {
-    if (reason)
-        *reason = 0;
-    if (actualcnt)
-        *actualcnt = 0;
+    if (reason) *reason = 0;
+    if (actualcnt) *actualcnt = 0;
     const auto s = Find(id);
-    if (!s)
-        return I_ERR_BADID;
-    if (!buf || bufsize == 0)
-        return I_ERR_PARAM;
+    if (!s) return I_ERR_BADID;
+    if (!buf || bufsize == 0) return I_ERR_PARAM;
     std::lock_guard io(s->io);
     const Deadline deadline = Deadline::After(s->timeoutMs);
     for (;;) {
@@ -203,14 +199,11 @@ int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long*
             n = s->rx.size();
         }
         if (n > 0) {
-            if (s->rxEnd && n == s->rx.size())
-                why |= I_TERM_END;
+            if (s->rxEnd && n == s->rx.size()) why |= I_TERM_END;
             std::memcpy(buf, s->rx.data(), n);
             Consume(*s, n);
-            if (reason)
-                *reason = why;
-            if (actualcnt)
-                *actualcnt = n;
+            if (reason) *reason = why;
+            if (actualcnt) *actualcnt = n;
             return 0;
         }
         if (const int status = Fill(id, *s, deadline)) {
@@ -218,8 +211,7 @@ int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long*
             const std::size_t part = std::min<std::size_t>(s->rx.size(), bufsize);
             std::memcpy(buf, s->rx.data(), part);
             Consume(*s, part);
-            if (actualcnt)
-                *actualcnt = part;
+            if (actualcnt) *actualcnt = part;
             return Failed(id, "iread", status);
         }
     }
@@ -227,11 +219,9 @@ int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long*
 
 int iscanf(INST id, const char* format, double* list) {
     const auto s = Find(id);
-    if (!s)
-        return I_ERR_BADID;
+    if (!s) return I_ERR_BADID;
     long count = 0;
-    if (!ParseListFormat(format, count) || !list)
-        return I_ERR_BADFMT;
+    if (!ParseListFormat(format, count) || !list) return I_ERR_BADFMT;
     std::lock_guard io(s->io);
     const Deadline deadline = Deadline::After(s->timeoutMs);
     long got = 0;
@@ -245,8 +235,7 @@ int iscanf(INST id, const char* format, double* list) {
                 SkipMessage(id, *s, deadline);
                 return Failed(id, "iscanf", I_ERR_OVERFLOW);
             }
-            if (const int status = Fill(id, *s, deadline))
-                return Failed(id, "iscanf", status);
+            if (const int status = Fill(id, *s, deadline)) return Failed(id, "iscanf", status);
             continue;
         }
         const std::size_t itemEnd = last ? s->rx.size() : sep;
@@ -259,23 +248,18 @@ int iscanf(INST id, const char* format, double* list) {
         list[got++] = value;
         Consume(*s, last ? itemEnd : itemEnd + 1);
         scanned = 0;
-        if (messageEnds && got < count)
-            return Failed(id, "iscanf", I_ERR_DATA);
-        if (messageEnds)
-            return 0;
+        if (messageEnds && got < count) return Failed(id, "iscanf", I_ERR_DATA);
+        if (messageEnds) return 0;
     }
     // more items than asked: the rest of the reply is not wanted
-    if (const int status = SkipMessage(id, *s, deadline))
-        return Failed(id, "iscanf", status);
+    if (const int status = SkipMessage(id, *s, deadline)) return Failed(id, "iscanf", status);
     return 0;
 }
 
 int itimeout(INST id, long tval) {
     const auto s = Find(id);
-    if (!s)
-        return I_ERR_BADID;
-    if (tval < 0)
-        return I_ERR_PARAM;
+    if (!s) return I_ERR_BADID;
+    if (tval < 0) return I_ERR_PARAM;
     std::lock_guard io(s->io);
     s->timeoutMs = tval;
     s->link->TimeoutChanged(tval);
@@ -284,8 +268,7 @@ int itimeout(INST id, long tval) {
 
 int iclear(INST id) {
     const auto s = Find(id);
-    if (!s)
-        return I_ERR_BADID;
+    if (!s) return I_ERR_BADID;
     std::lock_guard io(s->io);
     s->rx.clear();
     s->rxEnd = false;
@@ -296,28 +279,41 @@ int iclear(INST id) {
 
 const char* igeterrstr(int error) {
     switch (error) {
-    case I_ERR_NOERROR: return "No error";
-    case I_ERR_SYNTAX: return "Syntax error in address";
-    case I_ERR_BADADDR: return "Invalid address";
-    case I_ERR_BADID: return "Invalid INST";
-    case I_ERR_PARAM: return "Invalid parameter";
-    case I_ERR_NOCONN: return "Connection to the device lost";
-    case I_ERR_NOTSUPP: return "Operation not supported";
-    case I_ERR_NOINTF: return "No such interface";
-    case I_ERR_BADFMT: return "Invalid format";
-    case I_ERR_DATA: return "Invalid or incomplete data";
-    case I_ERR_OVERFLOW: return "Data item too long";
-    case I_ERR_TIMEOUT: return "Timeout occurred";
-    case I_ERR_IO: return "I/O error";
-    case I_ERR_NODEV: return "Device not found";
-    default: return "Unknown error";
+    case I_ERR_NOERROR:
+        return "No error";
+    case I_ERR_SYNTAX:
+        return "Syntax error in address";
+    case I_ERR_BADADDR:
+        return "Invalid address";
+    case I_ERR_BADID:
+        return "Invalid INST";
+    case I_ERR_PARAM:
+        return "Invalid parameter";
+    case I_ERR_NOCONN:
+        return "Connection to the device lost";
+    case I_ERR_NOTSUPP:
+        return "Operation not supported";
+    case I_ERR_NOINTF:
+        return "No such interface";
+    case I_ERR_BADFMT:
+        return "Invalid format";
+    case I_ERR_DATA:
+        return "Invalid or incomplete data";
+    case I_ERR_OVERFLOW:
+        return "Data item too long";
+    case I_ERR_TIMEOUT:
+        return "Timeout occurred";
+    case I_ERR_IO:
+        return "I/O error";
+    case I_ERR_NODEV:
+        return "Device not found";
+    default:
+        return "Unknown error";
     }
 }
 
 int iversion(int* siclversion, int* implversion) {
-    if (siclversion)
-        *siclversion = kSiclVersion;
-    if (implversion)
-        *implversion = kImplementationVersion;
+    if (siclversion) *siclversion = kSiclVersion;
+    if (implversion) *implversion = kImplementationVersion;
     return 0;
 }

@@ -20,26 +20,26 @@ using INST = int;
 
 enum SiclStatus : int {
     I_ERR_NOERROR = 0,
-    I_ERR_SYNTAX = 1,   // the address text cannot be read
-    I_ERR_BADADDR = 4,  // the address does not fit the interface
-    I_ERR_BADID = 5,    // no open session with this id
-    I_ERR_PARAM = 6,    // an argument is out of range
-    I_ERR_NOCONN = 7,   // the connection to the device was lost
-    I_ERR_NOTSUPP = 9,  // the transport cannot do this
-    I_ERR_NOINTF = 11,  // no such interface (or its library is not installed)
-    I_ERR_BADFMT = 14,  // format string not supported
-    I_ERR_DATA = 15,    // reply data did not match the format, or ended early
-    I_ERR_OVERFLOW = 16,// a reply item was longer than any valid one
-    I_ERR_TIMEOUT = 17, // the time-out expired
-    I_ERR_IO = 18,      // the transport or the device reported an I/O error
-    I_ERR_NODEV = 21,   // no device answers at the address
+    I_ERR_SYNTAX = 1,    // the address text cannot be read
+    I_ERR_BADADDR = 4,   // the address does not fit the interface
+    I_ERR_BADID = 5,     // no open session with this id
+    I_ERR_PARAM = 6,     // an argument is out of range
+    I_ERR_NOCONN = 7,    // the connection to the device was lost
+    I_ERR_NOTSUPP = 9,   // the transport cannot do this
+    I_ERR_NOINTF = 11,   // no such interface (or its library is not installed)
+    I_ERR_BADFMT = 14,   // format string not supported
+    I_ERR_DATA = 15,     // reply data did not match the format, or ended early
+    I_ERR_OVERFLOW = 16, // a reply item was longer than any valid one
+    I_ERR_TIMEOUT = 17,  // the time-out expired
+    I_ERR_IO = 18,       // the transport or the device reported an I/O error
+    I_ERR_NODEV = 21,    // no device answers at the address
 };
 
 // Reasons why iread stopped (bits).
 enum : int { I_TERM_MAXCNT = 1, I_TERM_END = 2, I_TERM_CHR = 4 };
 
 constexpr int kDefaultTimeoutMs = 5000;
-constexpr int kSiclVersion = 4;          // what iversion reports
+constexpr int kSiclVersion = 4; // what iversion reports
 constexpr int kImplementationVersion = 1;
 
 // Opens a device session; 0 when the address cannot be reached.

@@ -15,8 +15,7 @@ std::int32_t TSicl::OpenDevice(std::int32_t address, std::int32_t& id) {
     id = text.size() <= kMaxAddressText ? iopen(text.c_str()) : 0;
     if (id != 0) {
         SetTimeout(id, Timeout);
-        if (Status == 0)
-            ClearDevice(id);
+        if (Status == 0) ClearDevice(id);
     } else {
         Status = 0;
     }
@@ -49,17 +48,20 @@ std::string TSicl::ReadText(std::int32_t id, std::string& reply) {
 
 void TSicl::ReadReals(std::int32_t id, int count, std::span<double> values) {
     const int n = std::clamp(count, 0, std::min<int>(kMaxReals, static_cast<int>(values.size())));
-    if (n == 0)
-        return;
+    if (n == 0) return;
     std::vector<double> pairs(2 * static_cast<std::size_t>(n), 0.0);
     iscanf(id, ListFormat(n).c_str(), pairs.data());
     for (int i = 0; i < n; ++i)
         values[i] = pairs[2 * static_cast<std::size_t>(i)];
 }
 
-void TSicl::SetTimeout(std::int32_t id, std::int32_t ms) { Status = itimeout(id, ms); }
+void TSicl::SetTimeout(std::int32_t id, std::int32_t ms) {
+    Status = itimeout(id, ms);
+}
 
-void TSicl::ClearDevice(std::int32_t id) { Status = iclear(id); }
+void TSicl::ClearDevice(std::int32_t id) {
+    Status = iclear(id);
+}
 
 std::string TSicl::ErrorText(std::string& text) const {
     if (Status > 0)
@@ -84,8 +86,9 @@ std::int32_t TSicl::LibraryVersion() {
 }
 
 void TSicl::CloseDevice(std::int32_t id) {
-    if (id != 0)
-        iclose(id);
+    if (id != 0) iclose(id);
 }
 
-std::string TSicl::ListFormat(int count) { return "%," + std::to_string(2 * count) + "lf"; }
+std::string TSicl::ListFormat(int count) {
+    return "%," + std::to_string(2 * count) + "lf";
+}

@@ -8,7 +8,7 @@
 #include <string>
 
 class TSicl {
-public:
+  public:
     static constexpr int kMaxAddressText = 100;
     static constexpr int kMaxCommandText = 255;
     static constexpr int kReadBuffer = 255;

@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t kMaxInput = 65536; // longest program message taken
 
 struct SimulatedAnalyzer {
-    explicit SimulatedAnalyzer(const SimulatorSettings& s) : interpreter(s.Config), gpibAddress(s.GpibAddress) {}
+    explicit SimulatedAnalyzer(const SimulatorSettings& s)
+        : interpreter(s.Config), gpibAddress(s.GpibAddress) {}
     std::mutex mutex;
     sim::AnalyzerInterpreter interpreter;
     int gpibAddress;
@@ -36,13 +37,12 @@ std::string Key(const std::string& name) {
 std::shared_ptr<SimulatedAnalyzer> AnalyzerFor(const std::string& name) {
     std::lock_guard lock(registryMutex);
     auto& slot = registry[Key(name)];
-    if (!slot)
-        slot = std::make_shared<SimulatedAnalyzer>(DefaultSimulatorSettings(name));
+    if (!slot) slot = std::make_shared<SimulatedAnalyzer>(DefaultSimulatorSettings(name));
     return slot;
 }
 
 class SimulatorLink : public Link {
-public:
+  public:
     explicit SimulatorLink(std::shared_ptr<SimulatedAnalyzer> analyzer) : analyzer_(std::move(analyzer)) {}
 
     int Write(const std::string& data, bool end, const Deadline&) override {
@@ -73,8 +73,7 @@ public:
         const sim::Reply& reply = output_.front();
         if (reply.ReadyAt > sim::Clock::now()) {
             std::this_thread::sleep_until(deadline.Until(reply.ReadyAt));
-            if (reply.ReadyAt > sim::Clock::now())
-                return I_ERR_TIMEOUT;
+            if (reply.ReadyAt > sim::Clock::now()) return I_ERR_TIMEOUT;
         }
         const std::size_t n = std::min(max, reply.Text.size() - offset_);
         out.append(reply.Text, offset_, n);
@@ -94,10 +93,9 @@ public:
         return 0;
     }
 
-private:
+  private:
     void Execute(std::string& line) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::lock_guard lock(analyzer_->mutex);
         auto reply = analyzer_->interpreter.Execute(line);
         if (reply && !reply->Never) // a reply held back for good never comes

@@ -10,7 +10,7 @@
 namespace sicl {
 
 class Socket {
-public:
+  public:
     Socket() = default;
     explicit Socket(int fd) : fd_(fd) {}
     Socket(const Socket&) = delete;
@@ -38,7 +38,7 @@ public:
     // Drops whatever has arrived and not been read, without waiting.
     void Discard();
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -13,7 +13,7 @@ namespace {
 // lines; a reply ends at its line feed. There is no device clear, so a clear
 // drops whatever is waiting unread.
 class SocketLink : public Link {
-public:
+  public:
     explicit SocketLink(Socket s) : socket_(std::move(s)) {}
     int Write(const std::string& data, bool, const Deadline& deadline) override {
         return socket_.SendAll(data, deadline);
@@ -27,7 +27,7 @@ public:
         return socket_.IsOpen() ? 0 : I_ERR_NOCONN;
     }
 
-private:
+  private:
     Socket socket_;
 };
 
@@ -37,8 +37,7 @@ std::string EscapeForAdapter(const std::string& data) {
     std::string out;
     out.reserve(data.size() + 8);
     for (const char c : data) {
-        if (c == '\r' || c == '\n' || c == '\x1B' || c == '+')
-            out += '\x1B';
+        if (c == '\r' || c == '\n' || c == '\x1B' || c == '+') out += '\x1B';
         out += c;
     }
     return out;
@@ -48,12 +47,12 @@ std::string EscapeForAdapter(const std::string& data) {
 // ("++read eoi"), END with the last byte of a write, no terminator added
 // (the program sends its own CR LF). A reply ends at its line feed.
 class AdapterLink : public Link {
-public:
+  public:
     explicit AdapterLink(Socket s) : socket_(std::move(s)) {}
 
     int Setup(int gpibAddress, const Deadline& deadline) {
-        return socket_.SendAll("++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++addr " + std::to_string(gpibAddress) + "\n",
-                               deadline);
+        return socket_.SendAll(
+            "++mode 1\n++auto 0\n++eoi 1\n++eos 3\n++addr " + std::to_string(gpibAddress) + "\n", deadline);
     }
     int Write(const std::string& data, bool, const Deadline& deadline) override {
         reading_ = false;
@@ -62,8 +61,7 @@ public:
     int Read(std::string& out, std::size_t max, bool& end, const Deadline& deadline) override {
         end = false;
         if (!reading_) {
-            if (const int status = socket_.SendAll("++read eoi\n", deadline))
-                return status;
+            if (const int status = socket_.SendAll("++read eoi\n", deadline)) return status;
             reading_ = true;
         }
         const std::size_t before = out.size();
@@ -82,10 +80,11 @@ public:
     void TimeoutChanged(long ms) override {
         // the adapter's own read time-out ends at 3000 ms
         const long adapterMs = ms <= 0 ? 3000 : std::clamp(ms, 1L, 3000L);
-        socket_.SendAll("++read_tmo_ms " + std::to_string(adapterMs) + "\n", Deadline::After(kHousekeepingMs));
+        socket_.SendAll("++read_tmo_ms " + std::to_string(adapterMs) + "\n",
+                        Deadline::After(kHousekeepingMs));
     }
 
-private:
+  private:
     Socket socket_;
     bool reading_ = false;
 };
@@ -95,20 +94,17 @@ private:
 std::unique_ptr<Link> OpenSocketLink(const Address& address, const Deadline& deadline, int& status) {
     Socket s;
     status = s.Connect(address.Host, address.Port, deadline);
-    if (status)
-        return nullptr;
+    if (status) return nullptr;
     return std::make_unique<SocketLink>(std::move(s));
 }
 
 std::unique_ptr<Link> OpenAdapterLink(const Address& address, const Deadline& deadline, int& status) {
     Socket s;
     status = s.Connect(address.Host, address.Port, deadline);
-    if (status)
-        return nullptr;
+    if (status) return nullptr;
     auto link = std::make_unique<AdapterLink>(std::move(s));
     status = link->Setup(address.Primary, deadline);
-    if (status)
-        return nullptr;
+    if (status) return nullptr;
     return link;
 }
 

@@ -11,12 +11,11 @@ namespace sicl {
 using Clock = std::chrono::steady_clock;
 
 class Deadline {
-public:
+  public:
     // 0 ms or less: no limit.
     static Deadline After(long ms) {
         Deadline d;
-        if (ms > 0)
-            d.at_ = Clock::now() + std::chrono::milliseconds(ms);
+        if (ms > 0) d.at_ = Clock::now() + std::chrono::milliseconds(ms);
         return d;
     }
     static Deadline Never() { return Deadline(); }
@@ -24,15 +23,14 @@ public:
     bool Expired() const { return at_ && Clock::now() >= *at_; }
     // Milliseconds left, rounded up, at least 0; -1 when unlimited (as poll() takes it).
     int RemainingMs() const {
-        if (!at_)
-            return -1;
+        if (!at_) return -1;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at_ - Clock::now()).count();
         return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
     }
     // The earlier of the deadline and t.
     Clock::time_point Until(Clock::time_point t) const { return at_ && *at_ < t ? *at_ : t; }
 
-private:
+  private:
     std::optional<Clock::time_point> at_;
 };
 

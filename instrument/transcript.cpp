@@ -46,14 +46,14 @@ std::vector<std::string> Transcript::Written(int id) const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (const TranscriptEntry& e : entries_)
-        if (e.Kind == '>' && (id == 0 || e.Id == id))
-            out.push_back(e.Data);
+        if (e.Kind == '>' && (id == 0 || e.Id == id)) out.push_back(e.Data);
     return out;
 }
 
 std::string Transcript::FormatEntry(const TranscriptEntry& e) {
     const std::time_t t = std::chrono::system_clock::to_time_t(e.Time);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(e.Time.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(e.Time.time_since_epoch()).count() % 1000;
     std::tm tm{};
     localtime_r(&t, &tm);
     char stamp[64];
@@ -75,8 +75,7 @@ std::string Transcript::FormatEntry(const TranscriptEntry& e) {
         } else
             line += c;
     }
-    if (e.Size > e.Data.size())
-        line += " ... (" + std::to_string(e.Size) + " bytes)";
+    if (e.Size > e.Data.size()) line += " ... (" + std::to_string(e.Size) + " bytes)";
     return line;
 }
 

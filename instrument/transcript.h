@@ -15,14 +15,14 @@ namespace sicl {
 
 struct TranscriptEntry {
     std::chrono::system_clock::time_point Time;
-    int Id = 0;    // device session, 0 for events without one
-    char Kind = 0; // '>' written, '<' read, '!' event
-    std::string Data; // the bytes (cut after kMaxEntryBytes), or the event text
+    int Id = 0;           // device session, 0 for events without one
+    char Kind = 0;        // '>' written, '<' read, '!' event
+    std::string Data;     // the bytes (cut after kMaxEntryBytes), or the event text
     std::size_t Size = 0; // bytes before cutting
 };
 
 class Transcript {
-public:
+  public:
     static constexpr std::size_t kDefaultCapacity = 2000;
     static constexpr std::size_t kMaxEntryBytes = 4096;
 
@@ -44,7 +44,7 @@ public:
 
     static std::string FormatEntry(const TranscriptEntry& e);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<TranscriptEntry> entries_;
     std::size_t capacity_ = kDefaultCapacity;

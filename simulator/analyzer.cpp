@@ -37,8 +37,7 @@ std::string Upper(std::string_view s) {
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
 }
@@ -46,8 +45,7 @@ std::string_view Trim(std::string_view s) {
 // A number argument; the whole text must be the number.
 std::optional<double> Number(std::string_view s) {
     s = Trim(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
@@ -58,14 +56,14 @@ std::optional<double> Number(std::string_view s) {
 // ON/OFF/1/0; a missing argument counts as ON.
 std::optional<bool> Switch(std::string_view s) {
     const std::string u = Upper(Trim(s));
-    if (u.empty() || u == "ON" || u == "1")
-        return true;
-    if (u == "OFF" || u == "0")
-        return false;
+    if (u.empty() || u == "ON" || u == "1") return true;
+    if (u == "OFF" || u == "0") return false;
     return std::nullopt;
 }
 
-double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+double Clamp(double v, double lo, double hi) {
+    return std::min(std::max(v, lo), hi);
+}
 
 } // namespace
 
@@ -75,8 +73,7 @@ std::string FormatAnalyzerReal(double value) {
     char buf[40];
     for (int decimals = 4; decimals <= 12; ++decimals) {
         std::snprintf(buf, sizeof buf, "%+.*E", decimals, value);
-        if (std::strtod(buf, nullptr) == value)
-            break;
+        if (std::strtod(buf, nullptr) == value) break;
     }
     return buf;
 }
@@ -89,31 +86,52 @@ std::pair<double, double> ParameterValues(Param p, Complex z, double f) {
     const double ls = x / w, cs = -1 / (w * x), lp = -1 / (w * b), cp = b / w;
     const double qs = std::abs(x / r), ds = std::abs(r / x), qp = std::abs(b / g), dp = std::abs(g / b);
     switch (p) {
-    case Param::IMPH: return {mag, theta};
-    case Param::IRIM: return {r, x};
-    case Param::LSR: return {ls, r};
-    case Param::LSQ: return {ls, qs};
-    case Param::CSR: return {cs, r};
-    case Param::CSQ: return {cs, qs};
-    case Param::CSD: return {cs, ds};
-    case Param::AMPH: return {std::abs(y), -theta};
-    case Param::ARIM: return {g, b};
-    case Param::LPG: return {lp, g};
-    case Param::LPQ: return {lp, qp};
-    case Param::CPG: return {cp, g};
-    case Param::CPQ: return {cp, qp};
-    case Param::CPD: return {cp, dp};
-    case Param::IMLS: return {mag, ls};
-    case Param::IMCS: return {mag, cs};
-    case Param::IMLP: return {mag, lp};
-    case Param::IMCP: return {mag, cp};
-    case Param::LPR: return {lp, 1 / g};
-    case Param::CPR: return {cp, 1 / g};
+    case Param::IMPH:
+        return {mag, theta};
+    case Param::IRIM:
+        return {r, x};
+    case Param::LSR:
+        return {ls, r};
+    case Param::LSQ:
+        return {ls, qs};
+    case Param::CSR:
+        return {cs, r};
+    case Param::CSQ:
+        return {cs, qs};
+    case Param::CSD:
+        return {cs, ds};
+    case Param::AMPH:
+        return {std::abs(y), -theta};
+    case Param::ARIM:
+        return {g, b};
+    case Param::LPG:
+        return {lp, g};
+    case Param::LPQ:
+        return {lp, qp};
+    case Param::CPG:
+        return {cp, g};
+    case Param::CPQ:
+        return {cp, qp};
+    case Param::CPD:
+        return {cp, dp};
+    case Param::IMLS:
+        return {mag, ls};
+    case Param::IMCS:
+        return {mag, cs};
+    case Param::IMLP:
+        return {mag, lp};
+    case Param::IMCP:
+        return {mag, cp};
+    case Param::LPR:
+        return {lp, 1 / g};
+    case Param::CPR:
+        return {cp, 1 / g};
     }
     return {mag, theta};
 }
 
-AnalyzerInterpreter::AnalyzerInterpreter(AnalyzerConfig config) : config_(std::move(config)), rng_(config_.Seed) {
+AnalyzerInterpreter::AnalyzerInterpreter(AnalyzerConfig config)
+    : config_(std::move(config)), rng_(config_.Seed) {
     Preset();
 }
 
@@ -147,8 +165,7 @@ void AnalyzerInterpreter::Sweep() {
     // Lower test signals are noisier; point averaging divides the noise by
     // the square root of the factor.
     double sigma = config_.Noise * 0.5 / std::max(state_.OscVolts, 0.005);
-    if (state_.Averaging)
-        sigma /= std::sqrt(static_cast<double>(state_.AveragingFactor));
+    if (state_.Averaging) sigma /= std::sqrt(static_cast<double>(state_.AveragingFactor));
     std::normal_distribution<double> normal(0.0, 1.0);
     for (std::size_t i = 0; i < sweptHz_.size(); ++i) {
         Complex z = MeasuredImpedance(sweptHz_[i]);
@@ -160,21 +177,17 @@ void AnalyzerInterpreter::Sweep() {
 }
 
 std::string AnalyzerInterpreter::TraceText(int trace) {
-    if (state_.Continuous || sweptZ_.empty())
-        Sweep();
+    if (state_.Continuous || sweptZ_.empty()) Sweep();
     std::size_t pairs = sweptZ_.size();
-    if (config_.Fault.ShortTrace >= 0)
-        pairs = std::min<std::size_t>(pairs, config_.Fault.ShortTrace);
+    if (config_.Fault.ShortTrace >= 0) pairs = std::min<std::size_t>(pairs, config_.Fault.ShortTrace);
     std::string text;
     text.reserve(pairs * 32);
     for (std::size_t i = 0; i < pairs; ++i) {
         const auto [a, b] = ParameterValues(state_.Measure, sweptZ_[i], sweptHz_[i]);
         for (int k = 0; k < 2; ++k) {
             std::string number = FormatAnalyzerReal(k == 0 ? (trace == 0 ? a : b) : 0.0);
-            if (static_cast<int>(2 * i) + k == config_.Fault.GarbleIndex)
-                number[3] = '#';
-            if (!text.empty())
-                text += ',';
+            if (static_cast<int>(2 * i) + k == config_.Fault.GarbleIndex) number[3] = '#';
+            if (!text.empty()) text += ',';
             text += number;
         }
     }
@@ -183,8 +196,7 @@ std::string AnalyzerInterpreter::TraceText(int trace) {
 
 void AnalyzerInterpreter::Error(const std::string& text) {
     errors_.push_back(text);
-    if (errors_.size() > kMaxErrors)
-        errors_.pop_front();
+    if (errors_.size() > kMaxErrors) errors_.pop_front();
 }
 
 bool AnalyzerInterpreter::SetRange(double start, double stop) {
@@ -198,15 +210,14 @@ std::optional<Reply> AnalyzerInterpreter::Execute(std::string_view message) {
     std::size_t pos = 0;
     while (pos <= message.size()) {
         std::size_t semi = message.find(';', pos);
-        if (semi == std::string_view::npos)
-            semi = message.size();
+        if (semi == std::string_view::npos) semi = message.size();
         const std::string_view command = Trim(message.substr(pos, semi - pos));
         pos = semi + 1;
-        if (command.empty())
-            continue;
+        if (command.empty()) continue;
         const std::size_t blank = command.find_first_of(" \t");
         const std::string header = Upper(command.substr(0, blank));
-        const std::string arg(blank == std::string_view::npos ? std::string_view{} : Trim(command.substr(blank)));
+        const std::string arg(blank == std::string_view::npos ? std::string_view{}
+                                                              : Trim(command.substr(blank)));
         if (auto answer = Run(header, arg)) {
             if (!reply) {
                 reply = Reply{};
@@ -219,8 +230,7 @@ std::optional<Reply> AnalyzerInterpreter::Execute(std::string_view message) {
             reply->Never = reply->Never || answer->Never;
         }
     }
-    if (reply)
-        reply->Text += '\n';
+    if (reply) reply->Text += '\n';
     return reply;
 }
 
@@ -255,9 +265,9 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
     } else if (header == "*CLS") {
         errors_.clear();
     } else if (header == "*OPC?") {
-        if (config_.Fault.OpcMissing)
-            return Answer{"1", now, true};
-        return Answer{"1", std::max(now, busyUntil_) + std::chrono::milliseconds(config_.Fault.OpcDelayMs), false};
+        if (config_.Fault.OpcMissing) return Answer{"1", now, true};
+        return Answer{"1", std::max(now, busyUntil_) + std::chrono::milliseconds(config_.Fault.OpcDelayMs),
+                      false};
     } else if (header == "*OPC" || header == "*WAI" || header == "AUTO" || header == "AVERREST") {
         // nothing to do in the model
     } else if (header == "*IDN?") {
@@ -297,14 +307,13 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
         return real(state_.Points);
     } else if (header == "MEAS") {
         const std::string name = Upper(arg);
-        const auto it = std::find_if(kParams.begin(), kParams.end(), [&](const ParamName& p) { return name == p.Name; });
-        if (it == kParams.end())
-            return bad();
+        const auto it =
+            std::find_if(kParams.begin(), kParams.end(), [&](const ParamName& p) { return name == p.Name; });
+        if (it == kParams.end()) return bad();
         state_.Measure = it->Value;
     } else if (header == "MEAS?") {
         for (const ParamName& p : kParams)
-            if (p.Value == state_.Measure)
-                return text(p.Name);
+            if (p.Value == state_.Measure) return text(p.Name);
     } else if (header == "SING") {
         state_.Continuous = false;
         Sweep();
@@ -314,8 +323,7 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
         state_.Continuous = false;
     } else if (header == "TRAC") {
         const std::string t = Upper(arg);
-        if (t != "A" && t != "B")
-            return bad();
+        if (t != "A" && t != "B") return bad();
         state_.ActiveTrace = t == "A" ? 0 : 1;
     } else if (header == "TRAC?") {
         return text(state_.ActiveTrace == 0 ? "A" : "B");
@@ -327,7 +335,8 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
         std::string t = TraceText(state_.ActiveTrace);
         return Answer{std::move(t), std::max(now, busyUntil_), false};
     } else if (header == "PAVERFACT") {
-        return number([&](double v) { state_.AveragingFactor = static_cast<int>(Clamp(std::round(v), 1, 256)); });
+        return number(
+            [&](double v) { state_.AveragingFactor = static_cast<int>(Clamp(std::round(v), 1, 256)); });
     } else if (header == "PAVERFACT?") {
         return real(state_.AveragingFactor);
     } else if (header == "PAVER") {
@@ -362,8 +371,7 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
     } else if (header == "COMSTB?") {
         return text(state_.ShortOn ? "1" : "0");
     } else if (header == "OUTPERRO?") {
-        if (errors_.empty())
-            return text("+0,\"No error\"");
+        if (errors_.empty()) return text("+0,\"No error\"");
         std::string e = errors_.front();
         errors_.pop_front();
         return text(e);

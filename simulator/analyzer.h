@@ -30,9 +30,9 @@ struct Faults {
 struct AnalyzerConfig {
     Sample SampleModel = DefaultSample();
     Fixture FixtureModel = DefaultFixture();
-    int SweepTimeMs = 0;      // duration of one sweep (and of a compensation measurement)
-    double Noise = 0;         // relative standard deviation of |Z|; phase noise in rad alike
-    std::uint32_t Seed = 1;   // fixed seed of the noise
+    int SweepTimeMs = 0;    // duration of one sweep (and of a compensation measurement)
+    double Noise = 0;       // relative standard deviation of |Z|; phase noise in rad alike
+    std::uint32_t Seed = 1; // fixed seed of the noise
     Faults Fault;
 };
 
@@ -45,8 +45,26 @@ struct Reply {
 
 // Measured parameters (MEAS ...), the first of each pair on trace A.
 enum class Param {
-    IMPH, IRIM, LSR, LSQ, CSR, CSQ, CSD, AMPH, ARIM, LPG, LPQ, CPG, CPQ, CPD,
-    IMLS, IMCS, IMLP, IMCP, LPR, CPR
+    IMPH,
+    IRIM,
+    LSR,
+    LSQ,
+    CSR,
+    CSQ,
+    CSD,
+    AMPH,
+    ARIM,
+    LPG,
+    LPQ,
+    CPG,
+    CPQ,
+    CPD,
+    IMLS,
+    IMCS,
+    IMLP,
+    IMCP,
+    LPR,
+    CPR
 };
 
 struct AnalyzerState {
@@ -79,7 +97,7 @@ std::string FormatAnalyzerReal(double value);
 std::pair<double, double> ParameterValues(Param p, Complex z, double f);
 
 class AnalyzerInterpreter {
-public:
+  public:
     explicit AnalyzerInterpreter(AnalyzerConfig config = {});
 
     // Executes one program message (commands separated by ";", no line end).
@@ -99,7 +117,7 @@ public:
     // without noise.
     Complex MeasuredImpedance(double f) const;
 
-private:
+  private:
     struct Answer {
         std::string Text;
         Clock::time_point ReadyAt{};
@@ -114,8 +132,8 @@ private:
 
     AnalyzerConfig config_;
     AnalyzerState state_;
-    std::vector<double> sweptHz_;  // frequencies of the last sweep
-    std::vector<Complex> sweptZ_;  // impedances of the last sweep, noise included
+    std::vector<double> sweptHz_; // frequencies of the last sweep
+    std::vector<Complex> sweptZ_; // impedances of the last sweep, noise included
     Clock::time_point busyUntil_{};
     std::mt19937 rng_;
     std::deque<std::string> errors_;

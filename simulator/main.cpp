@@ -13,8 +13,7 @@ namespace {
 sim::SimServer* running = nullptr;
 
 void OnSignal(int) {
-    if (running)
-        running->Stop();
+    if (running) running->Stop();
 }
 
 const char* kHelp = R"(Usage: quarvex-sim [options]
@@ -77,8 +76,7 @@ bool Int(const char* text, int& value, bool offAllowed = false) {
     }
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < 0 || v > 10'000'000)
-        return false;
+    if (!*text || *end || v < 0 || v > 10'000'000) return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -104,11 +102,16 @@ int main(int argc, char** argv) {
         } else if (a == "--port") {
             need([&](const char* t) { return Int(t, options.RawPort, true) && options.RawPort <= 65535; });
         } else if (a == "--adapter-port") {
-            need([&](const char* t) { return Int(t, options.AdapterPort, true) && options.AdapterPort <= 65535; });
+            need([&](const char* t) {
+                return Int(t, options.AdapterPort, true) && options.AdapterPort <= 65535;
+            });
         } else if (a == "--vxi11-port") {
-            need([&](const char* t) { return Int(t, options.Vxi11Port, true) && options.Vxi11Port <= 65535; });
+            need(
+                [&](const char* t) { return Int(t, options.Vxi11Port, true) && options.Vxi11Port <= 65535; });
         } else if (a == "--portmapper-port") {
-            need([&](const char* t) { return Int(t, options.PortmapperPort, true) && options.PortmapperPort <= 65535; });
+            need([&](const char* t) {
+                return Int(t, options.PortmapperPort, true) && options.PortmapperPort <= 65535;
+            });
         } else if (a == "--bind") {
             need([&](const char* t) { return (options.BindAddress = t), true; });
         } else if (a == "--address") {
@@ -162,10 +165,8 @@ int main(int argc, char** argv) {
     std::cout << "quarvex-sim: sample " << options.Analyzer.SampleModel.Name << ", GPIB address "
               << options.GpibAddress << ", sweep time " << options.Analyzer.SweepTimeMs << " ms\n";
     const std::string& host = options.BindAddress;
-    if (server.RawPort() >= 0)
-        std::cout << "raw socket " << host << ":" << server.RawPort() << "\n";
-    if (server.AdapterPort() >= 0)
-        std::cout << "++ adapter " << host << ":" << server.AdapterPort() << "\n";
+    if (server.RawPort() >= 0) std::cout << "raw socket " << host << ":" << server.RawPort() << "\n";
+    if (server.AdapterPort() >= 0) std::cout << "++ adapter " << host << ":" << server.AdapterPort() << "\n";
     if (server.Vxi11Port() >= 0)
         std::cout << "VXI-11 core channel " << host << ":" << server.Vxi11Port() << "\n";
     if (server.PortmapperPort() >= 0)

@@ -59,7 +59,9 @@ Complex FixtureSeries(const Fixture& fixture, double f) {
     return Complex(fixture.SeriesR, kTwoPi * f * fixture.SeriesL);
 }
 
-Complex FixtureOpen(const Fixture& fixture, double f) { return Complex(0, kTwoPi * f * fixture.StrayC); }
+Complex FixtureOpen(const Fixture& fixture, double f) {
+    return Complex(0, kTwoPi * f * fixture.StrayC);
+}
 
 Complex ThroughFixture(const Fixture& fixture, Complex zDut, double f) {
     return FixtureSeries(fixture, f) + 1.0 / (FixtureOpen(fixture, f) + 1.0 / zDut);
@@ -67,8 +69,7 @@ Complex ThroughFixture(const Fixture& fixture, Complex zDut, double f) {
 
 Complex Compensate(const Fixture& fixture, Complex zMeasured, double f, bool open, bool shorted) {
     Complex z = zMeasured;
-    if (shorted)
-        z -= FixtureSeries(fixture, f);
+    if (shorted) z -= FixtureSeries(fixture, f);
     if (open) {
         // The open measurement holds the series part too; with short
         // compensation off it stays in the admittance taken away.
@@ -107,7 +108,9 @@ std::vector<double> AntiresonanceHz(const Sample& sample) {
     return fa;
 }
 
-std::vector<std::string> PresetNames() { return {"soft-pzt-disc", "hard-pzt-disc", "thickness-plate"}; }
+std::vector<std::string> PresetNames() {
+    return {"soft-pzt-disc", "hard-pzt-disc", "thickness-plate"};
+}
 
 Sample Preset(const std::string& name) {
     Sample s;
@@ -121,8 +124,9 @@ Sample Preset(const std::string& name) {
         s.TanDelta = 0.015;
         s.Modes = {{200e3, 0.52, 80}, {520e3, 0.15, 80}, {2.0e6, 0.45, 80}};
     } else if (name == "hard-pzt-disc") {
-        s.Description = "hard PZT disc 10 mm x 1 mm: C0 0.9 nF, tan delta 0.003, planar mode 215 kHz "
-                        "(keff 0.47, Qm 900) with overtone 560 kHz, thickness mode 2.1 MHz (keff 0.42, Qm 700)";
+        s.Description =
+            "hard PZT disc 10 mm x 1 mm: C0 0.9 nF, tan delta 0.003, planar mode 215 kHz "
+            "(keff 0.47, Qm 900) with overtone 560 kHz, thickness mode 2.1 MHz (keff 0.42, Qm 700)";
         s.C0 = 0.9e-9;
         s.TanDelta = 0.003;
         s.Modes = {{215e3, 0.47, 900}, {560e3, 0.14, 900}, {2.1e6, 0.42, 700}};
@@ -138,8 +142,12 @@ Sample Preset(const std::string& name) {
     return s;
 }
 
-Sample DefaultSample() { return Preset("soft-pzt-disc"); }
+Sample DefaultSample() {
+    return Preset("soft-pzt-disc");
+}
 
-Fixture DefaultFixture() { return Fixture{2e-12, 0.05, 30e-9}; }
+Fixture DefaultFixture() {
+    return Fixture{2e-12, 0.05, 30e-9};
+}
 
 } // namespace sim

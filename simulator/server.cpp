@@ -48,12 +48,10 @@ int ListenOn(const std::string& host, int port, std::string& error, int& actualP
     }
     const int fd = ::socket(list->ai_family, list->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int one = 1;
-    if (fd >= 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (fd < 0 || ::bind(fd, list->ai_addr, list->ai_addrlen) != 0 || ::listen(fd, 8) != 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
         ::freeaddrinfo(list);
         return -1;
     }
@@ -131,11 +129,9 @@ struct SimServer::Impl {
 
     ~Impl() {
         for (int fd : listeners)
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
         for (int fd : wake)
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
         for (Connection& c : connections)
             ::close(c.fd);
     }
@@ -153,8 +149,7 @@ struct SimServer::Impl {
         }
         std::lock_guard lock(analyzerMutex);
         auto reply = analyzer.Execute(message);
-        if (reply && !reply->Never)
-            queue.replies.push_back(std::move(*reply));
+        if (reply && !reply->Never) queue.replies.push_back(std::move(*reply));
         return true;
     }
 
@@ -164,16 +159,14 @@ struct SimServer::Impl {
         while ((lf = input.find('\n')) != std::string::npos) {
             std::string line = input.substr(0, lf);
             input.erase(0, lf + 1);
-            if (!Execute(c, line, queue))
-                return false;
+            if (!Execute(c, line, queue)) return false;
         }
         if (end && !input.empty()) {
             std::string rest;
             rest.swap(input);
             return Execute(c, rest, queue);
         }
-        if (input.size() > kMaxLine)
-            input.clear();
+        if (input.size() > kMaxLine) input.clear();
         return true;
     }
 
@@ -204,8 +197,7 @@ struct SimServer::Impl {
             }
         }
         c.in.erase(0, start);
-        if (c.in.size() > kMaxLine)
-            c.in.clear();
+        if (c.in.size() > kMaxLine) c.in.clear();
     }
 
     void AdapterLine(Connection& c, std::string line, bool command) {
@@ -249,8 +241,7 @@ struct SimServer::Impl {
                 c.closing = true;
                 return;
             }
-            if (c.in.size() < 4 + len)
-                return;
+            if (c.in.size() < 4 + len) return;
             c.record.append(c.in, 4, len);
             c.in.erase(0, 4 + len);
             if (mark & 0x80000000u) {
@@ -277,8 +268,7 @@ struct SimServer::Impl {
             u_int low = 1, high = 1;
             ok = ok && xdr_u_int(&x, &low) && xdr_u_int(&x, &high);
         }
-        if (ok && acceptStat == SUCCESS && proc && result)
-            ok = proc(&x, result);
+        if (ok && acceptStat == SUCCESS && proc && result) ok = proc(&x, result);
         if (!ok) {
             c.closing = true;
             return;
@@ -293,8 +283,8 @@ struct SimServer::Impl {
         XDR x;
         xdrmem_create(&x, record.data(), static_cast<u_int>(record.size()), XDR_DECODE);
         u_int xid = 0, type = 0, rpcvers = 0, prog = 0, vers = 0, proc = 0;
-        bool ok = xdr_u_int(&x, &xid) && xdr_u_int(&x, &type) && xdr_u_int(&x, &rpcvers) && xdr_u_int(&x, &prog) &&
-                  xdr_u_int(&x, &vers) && xdr_u_int(&x, &proc);
+        bool ok = xdr_u_int(&x, &xid) && xdr_u_int(&x, &type) && xdr_u_int(&x, &rpcvers) &&
+                  xdr_u_int(&x, &prog) && xdr_u_int(&x, &vers) && xdr_u_int(&x, &proc);
         for (int i = 0; ok && i < 2; ++i) { // credentials and verifier: skipped
             u_int flavor = 0, len = 0;
             ok = xdr_u_int(&x, &flavor) && xdr_u_int(&x, &len) && len <= 400;
@@ -339,8 +329,7 @@ struct SimServer::Impl {
     }
 
     template <class T> bool Decode(Connection& c, XDR& x, u_int xid, xdrproc_t proc, T& args) {
-        if (proc(&x, &args))
-            return true;
+        if (proc(&x, &args)) return true;
         xdr_free(proc, reinterpret_cast<char*>(&args));
         Reply<char>(c, xid, GARBAGE_ARGS, nullptr, nullptr);
         return false;
@@ -348,11 +337,12 @@ struct SimServer::Impl {
 
     void Core(Connection& c, XDR& x, u_int xid, u_int proc) {
         switch (proc) {
-        case 0: Reply<char>(c, xid, SUCCESS, nullptr, nullptr); return;
+        case 0:
+            Reply<char>(c, xid, SUCCESS, nullptr, nullptr);
+            return;
         case 10: { // create_link
             Create_LinkParms p{};
-            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Create_LinkParms), p))
-                return;
+            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Create_LinkParms), p)) return;
             Create_LinkResp r{};
             const std::string device = Upper(p.device ? p.device : "");
             xdr_free(reinterpret_cast<xdrproc_t>(xdr_Create_LinkParms), reinterpret_cast<char*>(&p));
@@ -373,8 +363,7 @@ struct SimServer::Impl {
         }
         case 11: { // device_write
             Device_WriteParms p{};
-            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_WriteParms), p))
-                return;
+            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_WriteParms), p)) return;
             Device_WriteResp r{};
             const auto it = c.links.find(p.lid);
             if (it == c.links.end()) {
@@ -393,8 +382,7 @@ struct SimServer::Impl {
         }
         case 12: { // device_read: answered when data is there or its time-out ends
             Device_ReadParms p{};
-            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_ReadParms), p))
-                return;
+            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_ReadParms), p)) return;
             if (!c.links.count(p.lid)) {
                 Device_ReadResp r{};
                 r.error = vxi11::kInvalidLinkId;
@@ -412,8 +400,7 @@ struct SimServer::Impl {
         }
         case 15: { // device_clear
             Device_GenericParms p{};
-            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_GenericParms), p))
-                return;
+            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_GenericParms), p)) return;
             Device_Error r{};
             const auto it = c.links.find(p.lid);
             if (it == c.links.end()) {
@@ -427,15 +414,15 @@ struct SimServer::Impl {
         }
         case 23: { // destroy_link
             Device_Link lid = 0;
-            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_Link), lid))
-                return;
+            if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_Link), lid)) return;
             Device_Error r{};
-            if (!c.links.erase(lid))
-                r.error = vxi11::kInvalidLinkId;
+            if (!c.links.erase(lid)) r.error = vxi11::kInvalidLinkId;
             Reply(c, xid, SUCCESS, reinterpret_cast<xdrproc_t>(xdr_Device_Error), &r);
             return;
         }
-        default: Reply<char>(c, xid, PROC_UNAVAIL, nullptr, nullptr); return;
+        default:
+            Reply<char>(c, xid, PROC_UNAVAIL, nullptr, nullptr);
+            return;
         }
     }
 
@@ -482,12 +469,10 @@ struct SimServer::Impl {
                 c.out += c.replies.replies.front().Text;
                 c.replies.replies.pop_front();
                 c.readRequested = false;
-                if (c.kind == Kind::Adapter)
-                    break;
+                if (c.kind == Kind::Adapter) break;
             }
         }
-        if (c.kind == Kind::Vxi11)
-            ServeReads(c, now);
+        if (c.kind == Kind::Vxi11) ServeReads(c, now);
     }
 
     // When the loop has to look again without a socket event.
@@ -501,16 +486,14 @@ struct SimServer::Impl {
             const auto it = c.links.find(r.lid);
             if (it != c.links.end() && !it->second.output.replies.empty())
                 earliest(it->second.output.replies.front().ReadyAt);
-            if (!r.unlimited)
-                earliest(r.deadline);
+            if (!r.unlimited) earliest(r.deadline);
         }
         return t;
     }
 
     void Accept(int listener, Kind kind) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;
+        if (fd < 0) return;
         Connection c;
         c.kind = kind;
         c.fd = fd;
@@ -530,8 +513,7 @@ struct SimServer::Impl {
                 }
                 continue;
             }
-            if (n < 0 && errno == EINTR)
-                continue;
+            if (n < 0 && errno == EINTR) continue;
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 c.closing = true;
                 c.out.clear();
@@ -539,9 +521,15 @@ struct SimServer::Impl {
             break;
         }
         switch (c.kind) {
-        case Kind::Raw: RawInput(c); break;
-        case Kind::Adapter: AdapterInput(c); break;
-        case Kind::Vxi11: Vxi11Input(c); break;
+        case Kind::Raw:
+            RawInput(c);
+            break;
+        case Kind::Adapter:
+            AdapterInput(c);
+            break;
+        case Kind::Vxi11:
+            Vxi11Input(c);
+            break;
         }
     }
 
@@ -552,10 +540,8 @@ struct SimServer::Impl {
                 c.out.erase(0, static_cast<std::size_t>(n));
                 continue;
             }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             c.closing = true;
             c.out.clear();
             return;
@@ -572,28 +558,23 @@ struct SimServer::Impl {
             std::optional<Clock::time_point> wakeAt;
             for (Connection& c : connections) {
                 fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
-                if (auto t = NextWake(c))
-                    wakeAt = wakeAt ? std::min(*wakeAt, *t) : *t;
+                if (auto t = NextWake(c)) wakeAt = wakeAt ? std::min(*wakeAt, *t) : *t;
             }
             int timeout = -1;
             if (wakeAt) {
                 const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
                 timeout = static_cast<int>(std::clamp<long long>(ms, 0, 1 << 30));
             }
-            if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
-                break;
-            if (fds[0].revents & POLLIN)
-                break;
+            if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+            if (fds[0].revents & POLLIN) break;
             for (int i = 0; i < 4; ++i)
-                if (listeners[i] >= 0 && (fds[1 + i].revents & POLLIN))
-                    Accept(listeners[i], kinds[i]);
+                if (listeners[i] >= 0 && (fds[1 + i].revents & POLLIN)) Accept(listeners[i], kinds[i]);
             std::size_t k = 5;
             const auto now = Clock::now();
             for (auto it = connections.begin(); it != connections.end();) {
                 Connection& c = *it;
                 if (k < fds.size() && fds[k].fd == c.fd) {
-                    if (fds[k].revents & (POLLIN | POLLHUP | POLLERR))
-                        Input(c);
+                    if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) Input(c);
                     ++k;
                 }
                 if (!c.closing) {
@@ -613,7 +594,9 @@ struct SimServer::Impl {
 
 SimServer::SimServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-SimServer::~SimServer() { Stop(); }
+SimServer::~SimServer() {
+    Stop();
+}
 
 bool SimServer::Listen(std::string& error) {
     if (::pipe2(impl_->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -623,21 +606,29 @@ bool SimServer::Listen(std::string& error) {
     const int wanted[4] = {impl_->options.RawPort, impl_->options.AdapterPort, impl_->options.Vxi11Port,
                            impl_->options.PortmapperPort};
     for (int i = 0; i < 4; ++i) {
-        if (wanted[i] < 0)
-            continue;
+        if (wanted[i] < 0) continue;
         impl_->listeners[i] = ListenOn(impl_->options.BindAddress, wanted[i], error, impl_->ports[i]);
-        if (impl_->listeners[i] < 0)
-            return false;
+        if (impl_->listeners[i] < 0) return false;
     }
     return true;
 }
 
-int SimServer::RawPort() const { return impl_->ports[0]; }
-int SimServer::AdapterPort() const { return impl_->ports[1]; }
-int SimServer::Vxi11Port() const { return impl_->ports[2]; }
-int SimServer::PortmapperPort() const { return impl_->ports[3]; }
+int SimServer::RawPort() const {
+    return impl_->ports[0];
+}
+int SimServer::AdapterPort() const {
+    return impl_->ports[1];
+}
+int SimServer::Vxi11Port() const {
+    return impl_->ports[2];
+}
+int SimServer::PortmapperPort() const {
+    return impl_->ports[3];
+}
 
-void SimServer::Run() { impl_->Run(); }
+void SimServer::Run() {
+    impl_->Run();
+}
 
 void SimServer::Start() {
     thread_ = std::thread([this] { impl_->Run(); });
@@ -649,8 +640,7 @@ void SimServer::Stop() {
         const char b = 1;
         [[maybe_unused]] const ssize_t n = ::write(impl_->wake[1], &b, 1);
     }
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void SimServer::SetFaults(const Faults& faults) {

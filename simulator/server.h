@@ -22,17 +22,17 @@ namespace sim {
 
 struct ServerOptions {
     std::string BindAddress = "127.0.0.1";
-    int RawPort = 5025;        // -1: off, 0: any free port
-    int AdapterPort = 1234;    // -1: off, 0: any free port
-    int Vxi11Port = 5030;      // -1: off, 0: any free port
-    int PortmapperPort = -1;   // -1: off (111 is the standard one)
-    int GpibAddress = 17;      // where the analyzer answers behind adapter and gateway
-    std::string DropOn;        // fault: close a connection that sends a message containing this
+    int RawPort = 5025;      // -1: off, 0: any free port
+    int AdapterPort = 1234;  // -1: off, 0: any free port
+    int Vxi11Port = 5030;    // -1: off, 0: any free port
+    int PortmapperPort = -1; // -1: off (111 is the standard one)
+    int GpibAddress = 17;    // where the analyzer answers behind adapter and gateway
+    std::string DropOn;      // fault: close a connection that sends a message containing this
     AnalyzerConfig Analyzer;
 };
 
 class SimServer {
-public:
+  public:
     explicit SimServer(ServerOptions options);
     ~SimServer();
     SimServer(const SimServer&) = delete;
@@ -56,7 +56,7 @@ public:
     // Changes the faults of the shared analyzer (takes effect with the next message).
     void SetFaults(const Faults& faults);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::thread thread_;

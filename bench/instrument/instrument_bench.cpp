@@ -19,7 +19,8 @@ namespace {
 std::string TraceReply() {
     std::string reply;
     for (int i = 0; i < 401; ++i)
-        reply += (i ? "," : "") + sim::FormatAnalyzerReal(1234.5678 + i * 17.25) + "," + sim::FormatAnalyzerReal(0);
+        reply += (i ? "," : "") + sim::FormatAnalyzerReal(1234.5678 + i * 17.25) + "," +
+                 sim::FormatAnalyzerReal(0);
     return reply + "\n";
 }
 
@@ -34,8 +35,7 @@ void BM_TraceReplyOverSocket(benchmark::State& state) {
         sicl.ReadReals(id, 401, values);
         benchmark::DoNotOptimize(values.data());
     }
-    if (values[400] != 1234.5678 + 400 * 17.25)
-        state.SkipWithError("trace not read");
+    if (values[400] != 1234.5678 + 400 * 17.25) state.SkipWithError("trace not read");
     sicl.CloseDevice(id);
 }
 BENCHMARK(BM_TraceReplyOverSocket)->Unit(benchmark::kMicrosecond);
@@ -62,8 +62,7 @@ void Spectrum(benchmark::State& state, const std::string& interfaceName) {
     s.DeviceStopKHz = 110000;
     for (auto _ : state)
         NewSpectrum(s);
-    if (s.Sicl->Status != 0 || s.TraceA[400] <= 0)
-        state.SkipWithError("exchange failed");
+    if (s.Sicl->Status != 0 || s.TraceA[400] <= 0) state.SkipWithError("exchange failed");
     s.Sicl->CloseDevice(s.DeviceId);
 }
 

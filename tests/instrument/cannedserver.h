@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 class CannedServer {
-public:
+  public:
     explicit CannedServer(std::string reply) : reply_(std::move(reply)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -34,33 +34,29 @@ public:
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-private:
+  private:
     // Waits for fd in slices, so that the destructor is never kept waiting.
     bool Wait(int fd) {
         while (!stop_) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0)
-                return true;
+            if (::poll(&p, 1, 20) > 0) return true;
         }
         return false;
     }
     void Serve() {
-        if (!Wait(listener_))
-            return;
+        if (!Wait(listener_)) return;
         const int fd = ::accept(listener_, nullptr, nullptr);
         std::string in;
         char buf[4096];
         while (Wait(fd)) {
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             in.append(buf, static_cast<std::size_t>(n));
             std::size_t lf;
             while ((lf = in.find('\n')) != std::string::npos) {
                 const bool query = lf > 1 && in[lf - 1 - (in[lf - 1] == '\r')] == '?';
                 in.erase(0, lf + 1);
-                if (query)
-                    ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                if (query) ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
             }
         }
         ::close(fd);

@@ -9,7 +9,7 @@
 namespace {
 
 class GpibTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { sicl::SetGpibLibrary("libgpib.so.0"); }
 };
 

@@ -29,8 +29,8 @@ TEST(QuarvexSim, RefusesUnknownOptions) {
 
 TEST(QuarvexSim, AnswersOnTheAnnouncedPort) {
     QProcess p;
-    p.start(QUARVEX_SIM_PATH, {"--port", "0", "--adapter-port", "off", "--vxi11-port", "off", "--sweep-time", "0",
-                               "--preset", "hard-pzt-disc"});
+    p.start(QUARVEX_SIM_PATH, {"--port", "0", "--adapter-port", "off", "--vxi11-port", "off", "--sweep-time",
+                               "0", "--preset", "hard-pzt-disc"});
     ASSERT_TRUE(p.waitForStarted(5000));
     QString out;
     const QRegularExpression raw("raw socket (\\S+)\\n");

@@ -22,23 +22,23 @@ enum class Net { Raw, Adapter, Vxi11 };
 
 std::string Name(Net n) {
     switch (n) {
-    case Net::Raw: return "Raw";
-    case Net::Adapter: return "Adapter";
-    case Net::Vxi11: return "Vxi11";
+    case Net::Raw:
+        return "Raw";
+    case Net::Adapter:
+        return "Adapter";
+    case Net::Vxi11:
+        return "Vxi11";
     }
     return "";
 }
 
 class TransportTest : public ::testing::TestWithParam<Net> {
-protected:
+  protected:
     void SetUp() override { Transcript::Global().Clear(); }
     void TearDown() override {
-        if (HasFailure())
-            std::cout << "Instrument traffic:\n" << Transcript::Global().Text();
-        if (session.Sicl)
-            session.Sicl->CloseDevice(session.DeviceId);
-        if (server)
-            server->Stop();
+        if (HasFailure()) std::cout << "Instrument traffic:\n" << Transcript::Global().Text();
+        if (session.Sicl) session.Sicl->CloseDevice(session.DeviceId);
+        if (server) server->Stop();
     }
 
     void StartServer(sim::ServerOptions options = {}) {
@@ -54,9 +54,12 @@ protected:
 
     std::string InterfaceName() const {
         switch (GetParam()) {
-        case Net::Raw: return "127.0.0.1:" + std::to_string(server->RawPort());
-        case Net::Adapter: return "adapter[127.0.0.1:" + std::to_string(server->AdapterPort()) + "]";
-        case Net::Vxi11: return "lan[127.0.0.1:" + std::to_string(server->Vxi11Port()) + "]:gpib0";
+        case Net::Raw:
+            return "127.0.0.1:" + std::to_string(server->RawPort());
+        case Net::Adapter:
+            return "adapter[127.0.0.1:" + std::to_string(server->AdapterPort()) + "]";
+        case Net::Vxi11:
+            return "lan[127.0.0.1:" + std::to_string(server->Vxi11Port()) + "]:gpib0";
         }
         return "";
     }

@@ -16,16 +16,14 @@ namespace {
 using sicl::Transcript;
 
 class InstrumentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sicl::ResetSimulators();
         Transcript::Global().Clear();
     }
     void TearDown() override {
-        if (HasFailure())
-            std::cout << "Instrument traffic:\n" << Transcript::Global().Text();
-        if (session.Sicl)
-            session.Sicl->CloseDevice(session.DeviceId);
+        if (HasFailure()) std::cout << "Instrument traffic:\n" << Transcript::Global().Text();
+        if (session.Sicl) session.Sicl->CloseDevice(session.DeviceId);
     }
     // "Connect...": the object with the interface name and 2000 ms, then the device.
     void Connect(const std::string& name = "sim0", int address = 17) {
@@ -36,8 +34,7 @@ protected:
     std::vector<std::string> Events() const {
         std::vector<std::string> events;
         for (const auto& e : Transcript::Global().Entries())
-            if (e.Kind == '!')
-                events.push_back(e.Data);
+            if (e.Kind == '!') events.push_back(e.Data);
         return events;
     }
 
@@ -88,10 +85,10 @@ TEST_F(InstrumentTest, CommandLinesGoOutWithTheTerminator) {
     SetSweepRange(session, 5000, 110000);
     SetSweepRange(session, 0.005, 0.04);
     SetTraceScales(session, true, false);
-    EXPECT_EQ(Written(), (std::vector<std::string>{
-                             "MEAS IMPH;SING\r\n", "*OPC?\r\n", "STAR 5000000.000\r\n", "STOP 110000000.000\r\n",
-                             "STAR  5.000\r\n", "STOP 40.000\r\n", "TRAC A\r\n", "FMT LOGY\r\n", "TRAC B\r\n",
-                             "FMT LINY\r\n"}));
+    EXPECT_EQ(Written(),
+              (std::vector<std::string>{"MEAS IMPH;SING\r\n", "*OPC?\r\n", "STAR 5000000.000\r\n",
+                                        "STOP 110000000.000\r\n", "STAR  5.000\r\n", "STOP 40.000\r\n",
+                                        "TRAC A\r\n", "FMT LOGY\r\n", "TRAC B\r\n", "FMT LINY\r\n"}));
     EXPECT_EQ(session.Sicl->Status, 0);
 }
 
@@ -123,7 +120,7 @@ TEST_F(InstrumentTest, ReadTraceSelectsTheTraceAndKeepsTheValues) {
     EXPECT_EQ(std::vector<std::string>(w.end() - 4, w.end()),
               (std::vector<std::string>{"TRAC B\r\n", "OUTPDTRC?\r\n", "TRAC A\r\n", "OUTPDTRC?\r\n"}));
     for (std::size_t i = 0; i < 401; ++i) {
-        ASSERT_GT(session.TraceA[i], 0) << i;                                      // |Z| in Ohm
+        ASSERT_GT(session.TraceA[i], 0) << i;                                  // |Z| in Ohm
         ASSERT_TRUE(session.TraceB[i] >= -90 && session.TraceB[i] <= 90) << i; // theta in degrees
     }
     ReadTrace(session, "x", session.TraceB);

@@ -32,8 +32,12 @@ TEST(AnalyzerReal, Format) {
         double value;
         const char* text;
     } cases[] = {
-        {40, "+4.0000E+01"},       {110e6, "+1.1000E+08"},  {0, "+0.0000E+00"},
-        {-89.5, "-8.9500E+01"},    {1e-12, "+1.0000E-12"},  {123456.789, "+1.23456789E+05"},
+        {40, "+4.0000E+01"},
+        {110e6, "+1.1000E+08"},
+        {0, "+0.0000E+00"},
+        {-89.5, "-8.9500E+01"},
+        {1e-12, "+1.0000E-12"},
+        {123456.789, "+1.23456789E+05"},
         {1.0 / 3, "+3.333333333333E-01"},
     };
     for (const auto& c : cases)
@@ -118,15 +122,28 @@ TEST(AnalyzerInterpreter, ParameterPairs) {
 TEST(AnalyzerInterpreter, KnowsTheProgramsVocabulary) {
     AnalyzerInterpreter a;
     const char* lines[] = {
-        "PRES", "MEAS IMPH;SING", "TRAC A;AUTO;TRAC B;AUTO;CONT", "CONT;TRAC A;AUTO;TRAC B;AUTO", "FMT LOGY",
-        "FMT LINY", "PAVERFACT 16;PAVER ON;AVERREST", "POWMOD VOLT;POWE 0.500", "DCMOD VOLT;DCV 0.000;DCO",
-        "COMA", "COMB", "COMSTA ON", "COMSTB ON", "POIN 401", "MEAS CPD", "MEAS LPR", "MEAS IMLS",
+        "PRES",
+        "MEAS IMPH;SING",
+        "TRAC A;AUTO;TRAC B;AUTO;CONT",
+        "CONT;TRAC A;AUTO;TRAC B;AUTO",
+        "FMT LOGY",
+        "FMT LINY",
+        "PAVERFACT 16;PAVER ON;AVERREST",
+        "POWMOD VOLT;POWE 0.500",
+        "DCMOD VOLT;DCV 0.000;DCO",
+        "COMA",
+        "COMB",
+        "COMSTA ON",
+        "COMSTB ON",
+        "POIN 401",
+        "MEAS CPD",
+        "MEAS LPR",
+        "MEAS IMLS",
     };
     for (const char* line : lines)
         EXPECT_FALSE(a.Execute(line)) << line;
     EXPECT_TRUE(a.Errors().empty()) << a.Errors().front();
-    EXPECT_EQ(Ask(a, "PAVERFACT?;PAVER?;POWE?;DCO?;COMSTA?;COMSTB?"),
-              "+1.6000E+01;1;+5.0000E-01;1;1;1\n");
+    EXPECT_EQ(Ask(a, "PAVERFACT?;PAVER?;POWE?;DCO?;COMSTA?;COMSTB?"), "+1.6000E+01;1;+5.0000E-01;1;1;1\n");
     a.Execute("FOO 1");
     a.Execute("MEAS XYZ");
     ASSERT_EQ(a.Errors().size(), 2u);
