@@ -6,6 +6,7 @@
 #include "instrument/link.h"
 
 #include <memory>
+#include <string>
 
 namespace sicl {
 
@@ -14,5 +15,9 @@ std::unique_ptr<Link> OpenSocketLink(const Address& address, const Deadline& dea
 std::unique_ptr<Link> OpenAdapterLink(const Address& address, const Deadline& deadline, int& status);
 std::unique_ptr<Link> OpenVxi11Link(const Address& address, const Deadline& deadline, int& status);
 std::unique_ptr<Link> OpenGpibLink(const Address& address, long timeoutMs, int& status);
+
+// Opens a session over a link made elsewhere (tests, fuzzing); label names it
+// in the transcript.
+int OpenLink(std::unique_ptr<Link> link, const std::string& label);
 
 } // namespace sicl

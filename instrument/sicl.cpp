@@ -5,6 +5,7 @@
 #include "instrument/transcript.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -99,7 +100,7 @@ bool ParseItem(std::string_view item, double& value) {
         item.remove_suffix(1);
     if (!item.empty() && item.front() == '+') item.remove_prefix(1);
     const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
-    return !item.empty() && ec == std::errc() && end == item.data() + item.size();
+    return !item.empty() && ec == std::errc() && end == item.data() + item.size() && std::isfinite(value);
 }
 
 } // namespace
@@ -136,6 +137,10 @@ INST iopen(const char* address) {
         Note(0, "iopen " + text + ": " + igeterrstr(status ? status : I_ERR_NODEV));
         return 0;
     }
+    return OpenLink(std::move(link), text);
+}
+
+int sicl::OpenLink(std::unique_ptr<Link> link, const std::string& label) {
     auto session = std::make_shared<DeviceSession>();
     session->link = std::move(link);
     INST id;
@@ -144,7 +149,7 @@ INST iopen(const char* address) {
         id = nextId++;
         table[id] = session;
     }
-    Note(id, "iopen " + text);
+    Note(id, "iopen " + label);
     return id;
 }
 

@@ -255,7 +255,7 @@ struct SimServer::Impl {
     // Appends one RPC reply; body encodes the result (null: none).
     template <class T>
     void Reply(Connection& c, std::uint32_t xid, std::uint32_t acceptStat, xdrproc_t proc, T* result) {
-        std::vector<char> buf(kMaxRecvSize + 4096 + (proc ? 0 : 0));
+        std::vector<char> buf(kMaxRecvSize + 4096);
         if (result && proc == reinterpret_cast<xdrproc_t>(xdr_Device_ReadResp))
             buf.resize(buf.size() + reinterpret_cast<Device_ReadResp*>(result)->data.data_len);
         XDR x;
