@@ -30,6 +30,10 @@ struct GpibApi {
     long (*ThreadIbcntl)() = nullptr;
     int (*ThreadIberr)() = nullptr;
     int (*ibln)(int, int, int, short*) = nullptr; // optional
+    const long* ibcntl = nullptr;
+    const int* iberr = nullptr;
+    long Count() const { return ThreadIbcntl ? ThreadIbcntl() : *ibcntl; }
+    int Error() const { return ThreadIberr ? ThreadIberr() : *iberr; }
 };
 
 std::mutex apiMutex;
@@ -52,12 +56,20 @@ const GpibApi* Api() {
     GpibApi a;
     a.handle = h;
     if (!Symbol(h, "ibdev", a.ibdev) || !Symbol(h, "ibwrt", a.ibwrt) || !Symbol(h, "ibrd", a.ibrd) ||
-        !Symbol(h, "ibtmo", a.ibtmo) || !Symbol(h, "ibclr", a.ibclr) || !Symbol(h, "ibonl", a.ibonl) ||
-        !Symbol(h, "ThreadIbcntl", a.ThreadIbcntl) || !Symbol(h, "ThreadIberr", a.ThreadIberr)) {
+        !Symbol(h, "ibtmo", a.ibtmo) || !Symbol(h, "ibclr", a.ibclr) || !Symbol(h, "ibonl", a.ibonl)) {
         ::dlclose(h);
         return nullptr;
     }
     Symbol(h, "ibln", a.ibln);
+    // the per-thread count and error where the library has them, else its globals
+    Symbol(h, "ThreadIbcntl", a.ThreadIbcntl);
+    Symbol(h, "ThreadIberr", a.ThreadIberr);
+    a.ibcntl = reinterpret_cast<const long*>(::dlsym(h, "ibcntl"));
+    a.iberr = reinterpret_cast<const int*>(::dlsym(h, "iberr"));
+    if ((!a.ThreadIbcntl && !a.ibcntl) || (!a.ThreadIberr && !a.iberr)) {
+        ::dlclose(h);
+        return nullptr;
+    }
     api = a;
     return &api;
 }
@@ -65,7 +77,7 @@ const GpibApi* Api() {
 int FromIbsta(const GpibApi& a, int sta) {
     if (!(sta & kErr)) return 0;
     if (sta & kTimo) return I_ERR_TIMEOUT;
-    const int err = a.ThreadIberr();
+    const int err = a.Error();
     if (err == kEabo) return I_ERR_TIMEOUT;
     if (err == kEnol) return I_ERR_NODEV;
     return I_ERR_IO;
@@ -82,7 +94,7 @@ class GpibLink : public Link {
     int Read(std::string& out, std::size_t max, bool& end, const Deadline&) override {
         std::array<char, 16384> buf;
         const int sta = api_.ibrd(ud_, buf.data(), static_cast<long>(std::min(max, buf.size())));
-        const long n = std::max(0L, api_.ThreadIbcntl());
+        const long n = std::clamp(api_.Count(), 0L, static_cast<long>(buf.size()));
         out.append(buf.data(), static_cast<std::size_t>(n));
         end = (sta & kEnd) != 0;
         if (const int status = FromIbsta(api_, sta)) return status;

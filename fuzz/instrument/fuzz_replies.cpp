@@ -8,8 +8,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const std::size_t piece = data[0] % 64 + 1;
     const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
     const INST id = sicl::OpenLink(std::make_unique<ScriptedLink>(stream, piece), "fuzz");

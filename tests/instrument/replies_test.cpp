@@ -21,13 +21,13 @@ TEST(Replies, ListScanCases) {
     } cases[] = {
         {"1,2,3,4\n", 0, {1, 2, 3, 4}},
         {" +1.5E+01 , -2.0e-3 ,3,4\r\n", 0, {15, -0.002, 3, 4}},
-        {"1,2,3,4,5,6\n7,8\n", 0, {1, 2, 3, 4}},    // the rest of the reply is dropped
-        {"1,2\n", I_ERR_DATA, {1, 2, -1, -1}},      // short
+        {"1,2,3,4,5,6\n7,8\n", 0, {1, 2, 3, 4}},     // the rest of the reply is dropped
+        {"1,2\n", I_ERR_DATA, {1, 2, -1, -1}},       // short
         {"1,x2,3,4\n", I_ERR_DATA, {1, -1, -1, -1}}, // garbled
         {"1,,3,4\n", I_ERR_DATA, {1, -1, -1, -1}},   // empty item
         {"\n", I_ERR_DATA, {-1, -1, -1, -1}},
-        {"1,2,3", I_ERR_TIMEOUT, {1, 2, -1, -1}},   // nothing more comes
-        {"1,2", I_ERR_NOCONN, {1, -1, -1, -1}},     // connection lost
+        {"1,2,3", I_ERR_TIMEOUT, {1, 2, -1, -1}},     // nothing more comes
+        {"1,2", I_ERR_NOCONN, {1, -1, -1, -1}},       // connection lost
         {"1,inf,3,4\n", I_ERR_DATA, {1, -1, -1, -1}}, // no real the analyzer sends
         {"1,nan,3,4\n", I_ERR_DATA, {1, -1, -1, -1}},
     };

@@ -9,15 +9,14 @@
 #include <string>
 
 class ScriptedLink : public sicl::Link {
-public:
+  public:
     // The stream is handed out piece bytes at a time; at its end, endStatus.
     ScriptedLink(std::string stream, std::size_t piece, int endStatus = I_ERR_TIMEOUT)
         : stream_(std::move(stream)), piece_(piece ? piece : 1), endStatus_(endStatus) {}
     int Write(const std::string&, bool, const sicl::Deadline&) override { return 0; }
     int Read(std::string& out, std::size_t max, bool& end, const sicl::Deadline&) override {
         end = false;
-        if (pos_ >= stream_.size())
-            return endStatus_;
+        if (pos_ >= stream_.size()) return endStatus_;
         const std::size_t n = std::min({piece_, max, stream_.size() - pos_});
         out.append(stream_, pos_, n);
         pos_ += n;
@@ -25,7 +24,7 @@ public:
     }
     int Clear(const sicl::Deadline&) override { return 0; }
 
-private:
+  private:
     std::string stream_;
     std::size_t piece_;
     int endStatus_;
