@@ -4,6 +4,8 @@
 #include "instrument/links.h"
 #include "instrument/transcript.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,15 @@ struct DeviceSession {
     bool rxEnd = false; // the END indicator came with the last byte of rx
     std::mutex io;      // one operation at a time
 };
+
+std::atomic<long> timeoutLimit{0};
+
+// The deadline of one operation of a session.
+Deadline OperationDeadline(const DeviceSession& s) {
+    const long limit = timeoutLimit;
+    if (limit > 0 && (s.timeoutMs == 0 || s.timeoutMs > limit)) return Deadline::After(limit);
+    return Deadline::After(s.timeoutMs);
+}
 
 std::mutex tableMutex;
 std::map<INST, std::shared_ptr<DeviceSession>> table;
@@ -114,7 +125,9 @@ INST iopen(const char* address) {
     int status = ParseAddress(text, a);
     std::unique_ptr<Link> link;
     if (status == 0) {
-        const Deadline deadline = Deadline::After(kDefaultTimeoutMs);
+        const long limit = timeoutLimit;
+        const Deadline deadline =
+            Deadline::After(limit > 0 ? std::min<long>(limit, kDefaultTimeoutMs) : kDefaultTimeoutMs);
         switch (a.Kind) {
         case TransportKind::Simulator:
             link = OpenSimulatorLink(a, status);
@@ -138,6 +151,10 @@ INST iopen(const char* address) {
         return 0;
     }
     return OpenLink(std::move(link), text);
+}
+
+void sicl::SetTimeoutLimit(long ms) {
+    timeoutLimit = std::max(ms, 0L);
 }
 
 int sicl::OpenLink(std::unique_ptr<Link> link, const std::string& label) {
@@ -176,7 +193,7 @@ int iwrite(INST id, const char* buf, unsigned long datalen, int endi, unsigned l
     std::lock_guard io(s->io);
     const std::string data(buf ? buf : "", datalen);
     Transcript::Global().Add(id, '>', data);
-    const int status = s->link->Write(data, endi != 0, Deadline::After(s->timeoutMs));
+    const int status = s->link->Write(data, endi != 0, OperationDeadline(*s));
     if (status) return Failed(id, "iwrite", status);
     if (actualcnt) *actualcnt = datalen;
     return 0;
@@ -189,7 +206,7 @@ int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long*
     if (!s) return I_ERR_BADID;
     if (!buf || bufsize == 0) return I_ERR_PARAM;
     std::lock_guard io(s->io);
-    const Deadline deadline = Deadline::After(s->timeoutMs);
+    const Deadline deadline = OperationDeadline(*s);
     for (;;) {
         const auto lf = s->rx.find('\n');
         std::size_t n = 0;
@@ -228,7 +245,7 @@ int iscanf(INST id, const char* format, double* list) {
     long count = 0;
     if (!ParseListFormat(format, count) || !list) return I_ERR_BADFMT;
     std::lock_guard io(s->io);
-    const Deadline deadline = Deadline::After(s->timeoutMs);
+    const Deadline deadline = OperationDeadline(*s);
     long got = 0;
     std::size_t scanned = 0; // bytes of rx already searched for the item's end
     while (got < count) {
@@ -278,7 +295,7 @@ int iclear(INST id) {
     s->rx.clear();
     s->rxEnd = false;
     Note(id, "iclear");
-    const int status = s->link->Clear(Deadline::After(s->timeoutMs));
+    const int status = s->link->Clear(OperationDeadline(*s));
     return status ? Failed(id, "iclear", status) : 0;
 }
 

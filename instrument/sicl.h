@@ -60,3 +60,9 @@ int itimeout(INST id, long tval);
 int iclear(INST id);
 const char* igeterrstr(int error);
 int iversion(int* siclversion, int* implversion);
+
+namespace sicl {
+// Caps every session's time-out at ms (0: no cap), so that tests of the
+// program's 30 s waits end quickly. Not for use by the program itself.
+void SetTimeoutLimit(long ms);
+} // namespace sicl

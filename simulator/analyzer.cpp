@@ -230,7 +230,10 @@ std::optional<Reply> AnalyzerInterpreter::Execute(std::string_view message) {
             reply->Never = reply->Never || answer->Never;
         }
     }
-    if (reply) reply->Text += '\n';
+    if (reply) {
+        reply->Text += '\n';
+        if (config_.Fault.SilentAfter >= 0 && answers_++ >= config_.Fault.SilentAfter) reply->Never = true;
+    }
     return reply;
 }
 

@@ -25,6 +25,7 @@ struct Faults {
     bool OpcMissing = false; // "*OPC?" never answers
     int ShortTrace = -1;     // a trace read gives this many pairs instead of all (-1: off)
     int GarbleIndex = -1;    // the number at this position (0-based) of every trace is garbled (-1: off)
+    int SilentAfter = -1;    // after this many answers no more come, as from a hung analyzer (-1: off)
 };
 
 struct AnalyzerConfig {
@@ -137,6 +138,7 @@ class AnalyzerInterpreter {
     Clock::time_point busyUntil_{};
     std::mt19937 rng_;
     std::deque<std::string> errors_;
+    int answers_ = 0; // answers given, for the SilentAfter fault
 };
 
 } // namespace sim

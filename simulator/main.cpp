@@ -60,6 +60,8 @@ Faults, for trying out how a client copes:
                         is garbled, e.g. +1.#345E+03
   --fault-drop TEXT     the connection is closed when a message containing
                         TEXT arrives (e.g. --fault-drop OUTPDTRC?)
+  --fault-silent-after N  after N answers the analyzer answers nothing more,
+                        as if it hung in the middle of a measurement
 
   --help              this text
 
@@ -148,6 +150,8 @@ int main(int argc, char** argv) {
             need([&](const char* t) { return Int(t, options.Analyzer.Fault.ShortTrace); });
         } else if (a == "--fault-garble") {
             need([&](const char* t) { return Int(t, options.Analyzer.Fault.GarbleIndex); });
+        } else if (a == "--fault-silent-after") {
+            need([&](const char* t) { return Int(t, options.Analyzer.Fault.SilentAfter); });
         } else if (a == "--fault-drop") {
             need([&](const char* t) { return (options.DropOn = t), !options.DropOn.empty(); });
         } else {

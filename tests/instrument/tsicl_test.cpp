@@ -200,6 +200,27 @@ TEST_F(InstrumentTest, ReadThatTimesOutGivesTheErrorTextInTime) {
     EXPECT_EQ(QueryReal(session, "NOSUCH", value), 0);
 }
 
+TEST_F(InstrumentTest, HungAnalyzerEndsLongWaitsAtTheTestLimit) {
+    Connect();
+    sim::Faults hang;
+    hang.SilentAfter = 1;
+    sicl::SetSimulatorFaults("sim0", hang);
+    sicl::SetTimeoutLimit(150);
+    double start = 0;
+    QueryReal(session, "STAR", start); // the last answer
+    const auto t0 = std::chrono::steady_clock::now();
+    SendCommand(session, "SING");
+    WaitComplete(session, 30000);
+    ReadTrace(session, "A", session.TraceA);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    sicl::SetTimeoutLimit(0);
+    EXPECT_EQ(start, 40);
+    EXPECT_EQ(session.Sicl->Status, 0); // the status of the last call, the time-out setting
+    EXPECT_EQ(session.TraceA[0], 0);
+    EXPECT_GE(took, std::chrono::milliseconds(280));
+    EXPECT_LT(took, std::chrono::milliseconds(2000));
+}
+
 TEST_F(InstrumentTest, ErrorTextTable) {
     TSicl s("sim0", 2000);
     const struct {

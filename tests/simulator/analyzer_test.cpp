@@ -173,9 +173,20 @@ TEST(AnalyzerInterpreter, InjectedFaults) {
     ASSERT_EQ(items.size(), 10u);
     EXPECT_EQ(items[2][3], '#');
     EXPECT_TRUE(a.Execute("*OPC?")->Never);
-    a.SetFaults(Faults{250, false, -1, -1});
+    a.SetFaults(Faults{250, false, -1, -1, -1});
     const auto before = Clock::now();
     EXPECT_GE(a.Execute("*OPC?")->ReadyAt - before, std::chrono::milliseconds(250));
+}
+
+TEST(AnalyzerInterpreter, FallsSilentAfterSomeAnswers) {
+    AnalyzerConfig cfg;
+    cfg.Fault.SilentAfter = 2;
+    AnalyzerInterpreter a(cfg);
+    EXPECT_FALSE(a.Execute("STAR?")->Never);
+    a.Execute("SING");
+    EXPECT_FALSE(a.Execute("*OPC?")->Never);
+    EXPECT_TRUE(a.Execute("STAR?")->Never);
+    EXPECT_TRUE(a.Execute("*OPC?")->Never);
 }
 
 TEST(AnalyzerInterpreter, AveragingReducesNoise) {
