@@ -70,12 +70,17 @@ double Clamp(double v, double lo, double hi) {
 std::string FormatAnalyzerReal(double value) {
     if (!std::isfinite(value))
         value = value > 0 ? 9.9e37 : (value < 0 ? -9.9e37 : 0); // the analyzer's overflow value
+    // twelve decimals, then the zeros at the end of the mantissa dropped down
+    // to four: the shortest of these texts that gives the value back
     char buf[40];
-    for (int decimals = 4; decimals <= 12; ++decimals) {
-        std::snprintf(buf, sizeof buf, "%+.*E", decimals, value);
-        if (std::strtod(buf, nullptr) == value) break;
-    }
-    return buf;
+    std::snprintf(buf, sizeof buf, "%+.12E", value);
+    std::string text = buf;
+    const std::size_t e = text.find('E');
+    std::size_t keep = e;
+    while (keep > 7 && text[keep - 1] == '0') // "+d." and four decimals stay
+        --keep;
+    text.erase(keep, e - keep);
+    return text;
 }
 
 std::pair<double, double> ParameterValues(Param p, Complex z, double f) {

@@ -89,9 +89,9 @@ struct AnalyzerState {
     bool ShortOn = false;
 };
 
-// Number text as the analyzer writes it: sign, one digit, point, at least
-// four decimals (more when needed to give the value back exactly, up to 12),
-// "E", signed two-digit exponent: +4.0000E+01, +1.1000E+08, -8.9512345E+01.
+// Number text as the analyzer writes it: sign, one digit, point, four to
+// twelve decimals (as many as the value needs), "E", signed exponent:
+// +4.0000E+01, +1.1000E+08, -8.9512345E+01.
 std::string FormatAnalyzerReal(double value);
 
 // The pair of trace values (A, B) of a parameter for one impedance.
