@@ -1,0 +1,94 @@
+// Speed of trace reads: one 401-pair trace reply through the socket
+// transport, and the whole exchange of a "Read New Spectrum" (two sweeps,
+// four traces) with a zero sweep time. The CPU column is the program's own
+// share (the device runs on another thread); the time column includes the
+// device and the loopback.
+#include "app/session.h"
+#include "instrument/hp4294.h"
+#include "instrument/siclobject.h"
+#include "instrument/simlink.h"
+#include "simulator/analyzer.h"
+#include "simulator/server.h"
+#include "tests/instrument/cannedserver.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+std::string TraceReply() {
+    std::string reply;
+    for (int i = 0; i < 401; ++i)
+        reply += (i ? "," : "") + sim::FormatAnalyzerReal(1234.5678 + i * 17.25) + "," +
+                 sim::FormatAnalyzerReal(0);
+    return reply + "\n";
+}
+
+void BM_TraceReplyOverSocket(benchmark::State& state) {
+    CannedServer device(TraceReply());
+    TSicl sicl(device.Address(), 2000);
+    std::int32_t id = 0;
+    sicl.OpenDevice(17, id);
+    std::vector<double> values(401);
+    for (auto _ : state) {
+        sicl.WriteText(id, "OUTPDTRC?");
+        sicl.ReadReals(id, 401, values);
+        benchmark::DoNotOptimize(values.data());
+    }
+    if (values[400] != 1234.5678 + 400 * 17.25) state.SkipWithError("trace not read");
+    sicl.CloseDevice(id);
+}
+BENCHMARK(BM_TraceReplyOverSocket)->Unit(benchmark::kMicrosecond);
+
+// The analyzer traffic of "Read New Spectrum" without the spot measurement.
+void NewSpectrum(Session& s) {
+    SetSweepRange(s, s.DeviceStartKHz, 5000);
+    SendCommand(s, "MEAS IMPH;SING");
+    WaitComplete(s, 30000);
+    ReadTrace(s, "B", s.TraceB);
+    ReadTrace(s, "A", s.TraceA);
+    SetSweepRange(s, 5000, s.DeviceStopKHz);
+    SendCommand(s, "SING");
+    WaitComplete(s, 30000);
+    ReadTrace(s, "B", s.TraceB);
+    ReadTrace(s, "A", s.TraceA);
+}
+
+void Spectrum(benchmark::State& state, const std::string& interfaceName) {
+    Session s;
+    s.Sicl = std::make_shared<TSicl>(interfaceName, 2000);
+    s.Sicl->OpenDevice(17, s.DeviceId);
+    s.DeviceStartKHz = 0.04;
+    s.DeviceStopKHz = 110000;
+    for (auto _ : state)
+        NewSpectrum(s);
+    if (s.Sicl->Status != 0 || s.TraceA[400] <= 0) state.SkipWithError("exchange failed");
+    s.Sicl->CloseDevice(s.DeviceId);
+}
+
+void BM_NewSpectrumOverSocket(benchmark::State& state) {
+    sim::ServerOptions o;
+    o.RawPort = 0;
+    o.AdapterPort = o.Vxi11Port = -1;
+    o.Analyzer.SweepTimeMs = 0;
+    sim::SimServer server(o);
+    std::string error;
+    if (!server.Listen(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    server.Start();
+    Spectrum(state, "127.0.0.1:" + std::to_string(server.RawPort()));
+    server.Stop();
+}
+BENCHMARK(BM_NewSpectrumOverSocket)->Unit(benchmark::kMillisecond);
+
+void BM_NewSpectrumInProcess(benchmark::State& state) {
+    sicl::ResetSimulators();
+    Spectrum(state, "sim0");
+}
+BENCHMARK(BM_NewSpectrumInProcess)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,266 @@
+// Every network transport over real loopback sockets against the simulator's
+// server, run on a thread of its own.
+#include "app/session.h"
+#include "instrument/hp4294.h"
+#include "instrument/sicl.h"
+#include "instrument/siclobject.h"
+#include "instrument/transcript.h"
+#include "instrument/vxi11link.h"
+#include "simulator/server.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sicl::Transcript;
+
+enum class Net { Raw, Adapter, Vxi11 };
+
+std::string Name(Net n) {
+    switch (n) {
+    case Net::Raw:
+        return "Raw";
+    case Net::Adapter:
+        return "Adapter";
+    case Net::Vxi11:
+        return "Vxi11";
+    }
+    return "";
+}
+
+class TransportTest : public ::testing::TestWithParam<Net> {
+  protected:
+    void SetUp() override { Transcript::Global().Clear(); }
+    void TearDown() override {
+        if (HasFailure()) std::cout << "Instrument traffic:\n" << Transcript::Global().Text();
+        if (session.Sicl) session.Sicl->CloseDevice(session.DeviceId);
+        if (server) server->Stop();
+    }
+
+    void StartServer(sim::ServerOptions options = {}) {
+        options.RawPort = 0;
+        options.AdapterPort = 0;
+        options.Vxi11Port = 0;
+        options.PortmapperPort = 0;
+        server = std::make_unique<sim::SimServer>(options);
+        std::string error;
+        ASSERT_TRUE(server->Listen(error)) << error;
+        server->Start();
+    }
+
+    std::string InterfaceName() const {
+        switch (GetParam()) {
+        case Net::Raw:
+            return "127.0.0.1:" + std::to_string(server->RawPort());
+        case Net::Adapter:
+            return "adapter[127.0.0.1:" + std::to_string(server->AdapterPort()) + "]";
+        case Net::Vxi11:
+            return "lan[127.0.0.1:" + std::to_string(server->Vxi11Port()) + "]:gpib0";
+        }
+        return "";
+    }
+
+    void Connect(int address = 17) {
+        session.Sicl = std::make_shared<TSicl>(InterfaceName(), 2000);
+        session.Sicl->OpenDevice(address, session.DeviceId);
+        ASSERT_NE(session.DeviceId, 0) << InterfaceName();
+    }
+
+    static sim::ServerOptions WithFaults(const sim::Faults& faults) {
+        sim::ServerOptions o;
+        o.Analyzer.Fault = faults;
+        return o;
+    }
+
+    std::unique_ptr<sim::SimServer> server;
+    Session session;
+};
+
+TEST_P(TransportTest, FullExchange) {
+    StartServer();
+    Connect();
+    SendCommand(session, "PRES");
+    WaitComplete(session, 30000);
+    double start = 0, stop = 0;
+    QueryReal(session, "STAR", start);
+    QueryReal(session, "STOP", stop);
+    EXPECT_EQ(start, 40);
+    EXPECT_EQ(stop, 110e6);
+    SetSweepRange(session, 150, 280);
+    SendCommand(session, "MEAS IMPH;SING");
+    WaitComplete(session, 30000);
+    ReadTrace(session, "B", session.TraceB);
+    ReadTrace(session, "A", session.TraceA);
+    EXPECT_EQ(session.Sicl->Status, 0);
+    for (std::size_t i = 0; i < 401; ++i) {
+        ASSERT_GT(session.TraceA[i], 1) << i;
+        ASSERT_NE(session.TraceB[i], 0) << i;
+    }
+    // the line written last is the one the analyzer got
+    std::string reply;
+    session.Sicl->WriteText(session.DeviceId, "STAR?");
+    EXPECT_EQ(session.Sicl->ReadText(session.DeviceId, reply), "+1.5000E+05\n");
+}
+
+TEST_P(TransportTest, ReadThatTimesOutEndsWithinTheTimeSet) {
+    sim::Faults f;
+    f.OpcMissing = true;
+    StartServer(WithFaults(f));
+    Connect();
+    session.Sicl->SetTimeout(session.DeviceId, 200);
+    session.Sicl->WriteText(session.DeviceId, "*OPC?");
+    std::string reply;
+    const auto t0 = Clock::now();
+    session.Sicl->ReadText(session.DeviceId, reply);
+    const auto took = Clock::now() - t0;
+    EXPECT_EQ(session.Sicl->Status, I_ERR_TIMEOUT);
+    EXPECT_EQ(reply, "Timeout occurred");
+    EXPECT_GE(took, std::chrono::milliseconds(190));
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // the session goes on
+    session.Sicl->SetTimeout(session.DeviceId, 2000);
+    double start = 0;
+    EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+}
+
+TEST_P(TransportTest, DelayedCompletionIsWaitedFor) {
+    sim::Faults f;
+    f.OpcDelayMs = 300;
+    StartServer(WithFaults(f));
+    Connect();
+    const auto t0 = Clock::now();
+    WaitComplete(session, 30000);
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(290));
+    EXPECT_EQ(session.Sicl->Status, 0);
+}
+
+TEST_P(TransportTest, DroppedConnectionGivesStatuses) {
+    sim::ServerOptions o;
+    o.DropOn = "OUTPDTRC?";
+    StartServer(o);
+    Connect();
+    session.Sicl->SetTimeout(session.DeviceId, 1000);
+    session.TraceA.fill(-1);
+    const auto t0 = Clock::now();
+    ReadTrace(session, "A", session.TraceA);
+    EXPECT_EQ(session.TraceA[0], 0);
+    EXPECT_EQ(session.TraceA[400], 0);
+    std::string reply;
+    session.Sicl->WriteText(session.DeviceId, "STAR?");
+    session.Sicl->ReadText(session.DeviceId, reply);
+    EXPECT_NE(session.Sicl->Status, 0);
+    EXPECT_EQ(reply, session.Sicl->ErrorText());
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(3000));
+}
+
+TEST_P(TransportTest, ShortTraceGivesADataStatusAndZeros) {
+    sim::Faults f;
+    f.ShortTrace = 100;
+    StartServer(WithFaults(f));
+    Connect();
+    SendCommand(session, "TRAC A");
+    SendCommand(session, "OUTPDTRC?");
+    std::vector<double> pairs(802, -1);
+    EXPECT_EQ(iscanf(session.DeviceId, "%,802lf", pairs.data()), I_ERR_DATA);
+    EXPECT_GT(pairs[198], 0);
+    EXPECT_EQ(pairs[199], 0);
+    EXPECT_EQ(pairs[200], -1);
+    double start = 0;
+    EXPECT_EQ(QueryReal(session, "STAR", start), 40); // still in step
+}
+
+TEST_P(TransportTest, GarbledNumberStopsTheScanAndKeepsTheSessionInStep) {
+    sim::Faults f;
+    f.GarbleIndex = 4;
+    StartServer(WithFaults(f));
+    Connect();
+    session.TraceA.fill(-1);
+    ReadTrace(session, "A", session.TraceA);
+    EXPECT_GT(session.TraceA[1], 0);
+    EXPECT_EQ(session.TraceA[2], 0); // the garbled one and all after it
+    EXPECT_EQ(session.TraceA[400], 0);
+    double start = 0;
+    EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+}
+
+TEST_P(TransportTest, NoDeviceAtTheAddress) {
+    StartServer();
+    session.Sicl = std::make_shared<TSicl>(InterfaceName(), 2000);
+    session.Sicl->OpenDevice(5, session.DeviceId);
+    if (GetParam() == Net::Vxi11) {
+        EXPECT_EQ(session.DeviceId, 0); // the gateway refuses the link
+    } else {
+        // a raw socket has no GPIB address, and an adapter cannot tell who
+        // listens: the first query times out instead
+        ASSERT_NE(session.DeviceId, 0);
+        session.Sicl->SetTimeout(session.DeviceId, 200);
+        double v = 5;
+        QueryReal(session, "STAR", v);
+        EXPECT_EQ(session.Sicl->Status, GetParam() == Net::Raw ? 0 : I_ERR_TIMEOUT);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Net, TransportTest, ::testing::Values(Net::Raw, Net::Adapter, Net::Vxi11),
+                         [](const auto& info) { return Name(info.param); });
+
+TEST(Transport, NobodyListening) {
+    // a port that was free a moment ago
+    sim::ServerOptions o;
+    o.RawPort = 0;
+    o.AdapterPort = o.Vxi11Port = -1;
+    int port;
+    {
+        sim::SimServer s(o);
+        std::string error;
+        ASSERT_TRUE(s.Listen(error));
+        port = s.RawPort();
+    }
+    const std::string p = std::to_string(port);
+    for (const std::string& address :
+         {"127.0.0.1:" + p + ",17", "adapter[127.0.0.1:" + p + "],17", "lan[127.0.0.1:" + p + "]:gpib0,17"})
+        EXPECT_EQ(iopen(address.c_str()), 0) << address;
+}
+
+TEST(Transport, PortmapperTellsTheCorePort) {
+    sim::ServerOptions o;
+    o.RawPort = o.AdapterPort = -1;
+    o.Vxi11Port = 0;
+    o.PortmapperPort = 0;
+    sim::SimServer s(o);
+    std::string error;
+    ASSERT_TRUE(s.Listen(error)) << error;
+    s.Start();
+    int port = 0;
+    EXPECT_EQ(sicl::QueryCorePort("127.0.0.1", s.PortmapperPort(), sicl::Deadline::After(2000), port), 0);
+    EXPECT_EQ(port, s.Vxi11Port());
+    s.Stop();
+}
+
+TEST(Transport, AdapterEscapesItsControlCharacters) {
+    // "+" in data must reach the analyzer as data, not as an adapter command
+    sim::ServerOptions o;
+    o.RawPort = o.Vxi11Port = -1;
+    o.AdapterPort = 0;
+    sim::SimServer s(o);
+    std::string error;
+    ASSERT_TRUE(s.Listen(error));
+    s.Start();
+    TSicl sicl("adapter[127.0.0.1:" + std::to_string(s.AdapterPort()) + "]", 2000);
+    std::int32_t id = 0;
+    sicl.OpenDevice(17, id);
+    ASSERT_NE(id, 0);
+    sicl.WriteText(id, "++STAR 1000");
+    sicl.WriteText(id, "STAR +2500;STAR?");
+    std::string reply;
+    EXPECT_EQ(sicl.ReadText(id, reply), "+2.5000E+03\n");
+    const auto written = Transcript::Global().Written(id);
+    EXPECT_EQ(written.back(), "STAR +2500;STAR?\r\n");
+    sicl.CloseDevice(id);
+    s.Stop();
+}
+
+} // namespace
