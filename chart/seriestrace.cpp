@@ -3,6 +3,8 @@
 #include "chart/axis.h"
 #include "chart/seriesindex.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -176,6 +178,19 @@ void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnRed
 }
 
 } // namespace
+
+void DrawSegments(QPainter& painter, const Polylines& lines) {
+    std::vector<QPoint> pairs;
+    pairs.reserve(2 * lines.Points.size());
+    for (std::size_t r = 0; r < lines.RunCount(); ++r) {
+        const QPoint* p = lines.Points.data() + lines.RunStarts[r];
+        for (std::size_t k = 1; k < lines.RunSize(r); ++k) {
+            pairs.push_back(p[k - 1]);
+            pairs.push_back(p[k]);
+        }
+    }
+    painter.drawLines(pairs.data(), static_cast<int>(pairs.size() / 2));
+}
 
 void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& out) {
     out.Clear();
