@@ -25,11 +25,9 @@ QPen ChartPen(TColor color, int width, std::uint8_t style) {
     width = std::max(width, 1);
     QPen pen(ToQColor(color));
     pen.setWidth(width);
-    if (width > 1) {
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-    } else {
-        pen.setCapStyle(Qt::SquareCap);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (width <= 1) {
         const QVector<qreal> dashes = DashPattern(style);
         if (!dashes.isEmpty()) pen.setDashPattern(dashes);
     }

@@ -115,7 +115,7 @@ void StreamRange(const TFastPoint* p, std::size_t from, std::size_t to, const Se
 }
 
 // Columns with at most this many points are read point by point.
-constexpr std::size_t kSmallColumn = 24;
+constexpr std::size_t kSmallColumn = 8;
 
 void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnReducer& r) {
     const TFastPoint* p = points.data();
@@ -142,19 +142,42 @@ void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnRed
     const SeriesIndex& index = points.Index();
     const bool yLog = m.YLog;
     std::size_t i = a;
+    std::size_t previous = 0; // points in the previous column: the guess for this one
     while (i < b) {
         const std::int64_t c = column(i);
-        // End of the column: gallop, then bisect.
-        std::size_t step = 1, lo = i + 1, hi = i + 1;
-        while (hi < b && column(hi) <= c) {
-            lo = hi + 1;
-            hi = std::min(b, hi + step);
-            step *= 2;
+        auto inColumn = [&](std::size_t k) { return column(k) <= c; };
+        // End of the column: near the guess first, then galloping away from
+        // it, then bisection; the points are read near where the answer lies.
+        std::size_t lo = i + 1, hi = b;
+        const std::size_t guess = std::clamp(i + previous, i + 1, b);
+        if (guess == b || !inColumn(guess)) {
+            hi = guess;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t k = hi - i > step ? hi - step : i;
+                if (k == i || inColumn(k)) {
+                    lo = k + 1;
+                    break;
+                }
+                hi = k;
+            }
+        } else {
+            lo = guess + 1;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t k = lo + step - 1;
+                if (k >= b) {
+                    hi = b;
+                    break;
+                }
+                if (!inColumn(k)) {
+                    hi = k;
+                    break;
+                }
+                lo = k + 1;
+            }
         }
-        hi = std::min(hi, b);
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            column(mid) <= c ? lo = mid + 1 : hi = mid;
+            inColumn(mid) ? lo = mid + 1 : hi = mid;
         }
         const std::size_t j = lo;
         bool clean = false;
@@ -173,6 +196,7 @@ void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnRed
         } else {
             StreamRange(p, i, j, m, r);
         }
+        previous = j - i;
         i = j;
     }
 }
@@ -214,7 +238,9 @@ void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& o
 void TraceReduced(const TFastPointList& points, const SeriesMapping& m, Polylines& out) {
     out.Clear();
     ColumnReducer r(out);
-    if (points.Index().Sorted())
+    // Columns follow the order of the points only on a sorted series mapped
+    // left to right.
+    if (m.XScale > 0 && points.Index().Sorted())
         TraceSorted(points, m, r);
     else
         StreamRange(points.data(), 0, points.size(), m, r);
