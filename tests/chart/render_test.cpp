@@ -242,6 +242,21 @@ TEST(ChartRender, SeriesOnAValidAxisStillDrawnWhenAnotherIsInvalid) {
     EXPECT_EQ(CountColour(img, img.rect(), Rgb(clBlue)), 0);
 }
 
+TEST(ChartRender, AxisNumbersOtherThanZeroDrawAgainstY2) {
+    TFastGraph g;
+    Fixed(g);
+    g.Y2Axis.Min = 0;
+    g.Y2Axis.Max = 100;
+    g.Series[1].Axis = 2;
+    g.AddPoint(1, 2, 50); // outside the Y range, inside the Y2 range
+    g.AddPoint(1, 8, 50);
+    const QImage img = RenderImage(g, 400, 300);
+    const ValueMap m = ValueMap::FromChart(g, g.Y2Axis, 0, 0);
+    const int row = static_cast<int>(m.YToPixel(50));
+    const int x0 = static_cast<int>(m.XToPixel(2)), x1 = static_cast<int>(m.XToPixel(8));
+    EXPECT_EQ(CountColour(img, QRect(QPoint(x0, row), QPoint(x1, row)), Rgb(clRed)), x1 - x0 + 1);
+}
+
 TEST(ChartRender, TextColours) {
     TFastGraph g;
     g.LineColor = clBlue;

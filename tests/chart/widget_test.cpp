@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,31 @@ TEST_F(ChartWidget, ResizeRendersForTheNewSize) {
     g.Repaint();
     EXPECT_EQ(g.Canvas().size(), QSize(655, 446));
     EXPECT_EQ(g.PlotRect, (TPlotRect{39, 26, 615, 406}));
+}
+
+TEST_F(ChartWidget, MouseEventsInControlPixels) {
+    g.show();
+    QApplication::processEvents();
+    std::vector<std::string> seen;
+    g.OnMouseDown = [&](TFastGraph* s, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        EXPECT_EQ(s, &g);
+        seen.push_back("down " + std::to_string(b == Qt::LeftButton) + " " + std::to_string(x) + "," +
+                       std::to_string(y));
+    };
+    g.OnMouseMove = [&](TFastGraph*, Qt::KeyboardModifiers, int x, int y) {
+        seen.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
+    g.OnMouseUp = [&](TFastGraph*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        seen.push_back("up " + std::to_string(b == Qt::RightButton) + " " + std::to_string(x) + "," +
+                       std::to_string(y));
+    };
+    QTest::mouseMove(&g, QPoint(50, 60));
+    QTest::mousePress(&g, Qt::LeftButton, {}, QPoint(70, 80));
+    QTest::mouseRelease(&g, Qt::RightButton, {}, QPoint(90, 100));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), "move 50,60");
+    EXPECT_EQ(seen[seen.size() - 2], "down 1 70,80");
+    EXPECT_EQ(seen.back(), "up 1 90,100");
 }
 
 } // namespace
