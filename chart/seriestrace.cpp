@@ -21,7 +21,7 @@ bool SeriesMapping::Map(double x, double y, QPoint& pixel) const {
 
 namespace {
 
-void PenUp(Polylines& out, std::size_t& runStart, bool& penDown) {
+void EndRun(Polylines& out, std::size_t& runStart, bool& penDown) {
     if (penDown && out.Points.size() - runStart < 2)
         out.Points.resize(runStart); // a single vertex draws nothing
     else if (penDown)
@@ -65,7 +65,7 @@ class ColumnReducer {
 
     void PenUp() {
         Flush();
-        ::PenUp(out_, runStart_, penDown_);
+        EndRun(out_, runStart_, penDown_);
     }
 
   private:
@@ -223,7 +223,7 @@ void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& o
     QPoint q;
     for (const TFastPoint& p : points) {
         if (!m.Map(p.X, p.Y, q)) {
-            PenUp(out, runStart, penDown);
+            EndRun(out, runStart, penDown);
             continue;
         }
         if (!penDown) {
@@ -232,7 +232,7 @@ void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& o
         }
         out.Points.push_back(q);
     }
-    PenUp(out, runStart, penDown);
+    EndRun(out, runStart, penDown);
 }
 
 void TraceReduced(const TFastPointList& points, const SeriesMapping& m, Polylines& out) {
