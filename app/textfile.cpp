@@ -17,6 +17,9 @@ constexpr std::array<char16_t, 32> kHigh = {
 char EncodeChar(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
+    // the five unused bytes were read as the C1 controls of the same value
+    if (c < 0xA0 && kHigh[c - 0x80] == 0)
+        return static_cast<char>(c);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == c && c != 0)
             return static_cast<char>(0x80 + i);

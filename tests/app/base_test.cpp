@@ -38,6 +38,11 @@ TEST(Win1252, RoundTripOfGermanAndSpecialCharacters) {
     EXPECT_EQ(bytes, QByteArray("\xE4\xDF\xFC\xB2 \xB5 \x80\x96 \xC4\xD6\xDC"));
     EXPECT_EQ(FromWin1252(bytes), text);
     EXPECT_EQ(ToWin1252(QStringLiteral("Ω")), QByteArray("?"));
+    // every byte survives a read and a write
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    EXPECT_EQ(ToWin1252(FromWin1252(all)), all);
 }
 
 TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
