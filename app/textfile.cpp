@@ -87,6 +87,7 @@ void WriteTextLines(const QString& fileName, const QStringList& lines) {
         if (f.write(ToWin1252(line) + "\r\n") < 0)
             Fail(f, fileName);
     }
-    if (!f.commit())
+    // commit() does not report a failure of its own final flush
+    if (!f.flush() || !f.commit())
         Fail(f, fileName);
 }

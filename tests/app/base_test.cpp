@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -72,17 +74,18 @@ TEST(TextFile, FailedWriteKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString name = dir.filePath("keep.txt");
     WriteTextLines(name, {"old"});
-    // a folder that cannot take the temporary file makes the write fail
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(dir.filePath("probe")).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(dir.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running as root: folder permissions do not stop writes";
-    }
-    EXPECT_THROW(WriteTextLines(name, {"new"}), EInOutError);
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // a file size limit makes the write fail as a full disk would, also for root
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(WriteTextLines(name, {QString(5000, u'x')}), EInOutError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ReadTextLines(name), QStringList{"old"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"});
 }
 
 TEST(AppDirs, FromProgramPathAndCreatedFolders) {
