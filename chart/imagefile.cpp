@@ -148,7 +148,9 @@ void WriteFileReplacing(const QString& fileName, const QByteArray& data) {
         throw EInOutError(static_cast<int>(file.error()),
                           (file.errorString() + QStringLiteral(": ") + fileName).toStdString());
     };
-    if (!file.open(QIODevice::WriteOnly)) fail();
+    // Unbuffered, and flushed before the commit: QSaveFile renames the
+    // temporary file even when the flush inside commit() fails.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail();
     if (file.write(data) != data.size()) fail();
-    if (!file.commit()) fail();
+    if (!file.flush() || !file.commit()) fail();
 }
