@@ -19,6 +19,27 @@ TColor FromQColor(const QColor& c) {
 
 // ---- Points and series ----
 
+TFastPointList::TFastPointList() = default;
+TFastPointList::~TFastPointList() = default;
+TFastPointList::TFastPointList(const TFastPointList& other) : points_(other.points_) {}
+
+TFastPointList& TFastPointList::operator=(const TFastPointList& other) {
+    if (this != &other) {
+        points_ = other.points_;
+        ++revision_;
+    }
+    return *this;
+}
+
+const SeriesIndex& TFastPointList::Index() const {
+    if (!index_ || indexRevision_ != revision_) {
+        if (!index_) index_ = std::make_unique<SeriesIndex>();
+        index_->Build(points_.data(), points_.size());
+        indexRevision_ = revision_;
+    }
+    return *index_;
+}
+
 void TFastPointList::SortByX() {
     ++revision_;
     // Ascending X; points whose X is not a number go to the end, so the order
@@ -116,8 +137,6 @@ TFastGraph::TFastGraph(QWidget* parent) : QWidget(parent) {
     const TColor firstColors[] = {clRed, clBlue, clGreen, clYellow};
     for (int n = 1; n <= 4; ++n)
         Series[n].Color = firstColors[n - 1];
-    for (auto& index : indexes_)
-        index = std::make_unique<SeriesIndex>();
 }
 
 TFastGraph::~TFastGraph() {

@@ -55,6 +55,11 @@ static_assert(sizeof(TFastPoint) == 16, "a point is X then Y, 16 bytes");
 // render. Take a non-const reference afresh for each change.
 class TFastPointList {
   public:
+    TFastPointList();
+    ~TFastPointList();
+    TFastPointList(const TFastPointList& other);
+    TFastPointList& operator=(const TFastPointList& other);
+
     std::size_t size() const { return points_.size(); }
     int Count() const { return static_cast<int>(points_.size()); }
     bool empty() const { return points_.empty(); }
@@ -88,10 +93,14 @@ class TFastPointList {
 
     // Counts changes; the drawing index compares it with the one it was built for.
     std::uint64_t Revision() const { return revision_; }
+    // The drawing index of the current points, rebuilt here when they changed.
+    const SeriesIndex& Index() const;
 
   private:
     std::vector<TFastPoint> points_;
     std::uint64_t revision_ = 0;
+    mutable std::unique_ptr<SeriesIndex> index_;
+    mutable std::uint64_t indexRevision_ = 0;
 };
 
 struct TFastSeries {
@@ -279,6 +288,4 @@ class TFastGraph : public QWidget {
     bool bufferValid_ = false;
     QPainter* canvasPainter_ = nullptr; // the painter of an on-screen render in progress
     int paintCount_ = 0;
-    std::array<std::unique_ptr<SeriesIndex>, kSeriesCount> indexes_;
-    friend class ChartRenderer;
 };

@@ -1,4 +1,7 @@
-// The design-time settings of the main window's three charts.
+// The design-time settings of the three charts of the main window.
 #include "app/form1.h"
+#include "chart/chartdesign.h"
 
-void TForm1::InitChartDesign() {}
+void TForm1::InitChartDesign() {
+    ApplyChartDesign(*this);
+}
