@@ -39,8 +39,24 @@ std::uint32_t ToColorRef(const QColor& c) {
     return ColorRef(c.red(), c.green(), c.blue());
 }
 
-std::uint32_t ToPenStyle(Qt::PenStyle s) {
-    switch (s) {
+// A custom dash pattern (dash, gap, ...) as the nearest GDI style: one dash
+// and a gap of about its length are dots, longer dashes dashes; two and three
+// dashes a period are dash-dot and dash-dot-dot.
+std::uint32_t ToPenStyle(const QVector<qreal>& pattern) {
+    switch (pattern.size()) {
+    case 2:
+        return pattern[0] <= 1.5 * pattern[1] ? PS_DOT : PS_DASH;
+    case 4:
+        return PS_DASHDOT;
+    case 6:
+        return PS_DASHDOTDOT;
+    default:
+        return PS_SOLID;
+    }
+}
+
+std::uint32_t ToPenStyle(const QPen& pen) {
+    switch (pen.style()) {
     case Qt::NoPen:
         return PS_NULL;
     case Qt::DashLine:
@@ -51,6 +67,8 @@ std::uint32_t ToPenStyle(Qt::PenStyle s) {
         return PS_DASHDOT;
     case Qt::DashDotDotLine:
         return PS_DASHDOTDOT;
+    case Qt::CustomDashLine:
+        return ToPenStyle(pen.dashPattern());
     default:
         return PS_SOLID;
     }
@@ -199,7 +217,7 @@ void EmfPaintEngine::select(Selection& slot, std::uint32_t created, std::uint32_
 
 EmfPaintEngine::Pen EmfPaintEngine::currentPen() const {
     Pen p;
-    p.style = ToPenStyle(pen_.style());
+    p.style = ToPenStyle(pen_);
     if (p.style == PS_NULL) return Pen{};
     const double w = pen_.isCosmetic() ? pen_.widthF() : pen_.widthF() * Scale(transform_);
     p.width = std::max(1, static_cast<int>(std::lround(w)));
@@ -315,8 +333,12 @@ void EmfPaintEngine::useFillMode(PolygonDrawMode mode) {
     add(r);
 }
 
+// Scaling, or a rotation by a multiple of 90 degrees: rectangles stay rectangles.
 bool EmfPaintEngine::axisAligned() const {
-    return transform_.type() <= QTransform::TxScale;
+    if (transform_.type() <= QTransform::TxScale) return true;
+    return transform_.type() == QTransform::TxRotate &&
+           ((qFuzzyIsNull(transform_.m12()) && qFuzzyIsNull(transform_.m21())) ||
+            (qFuzzyIsNull(transform_.m11()) && qFuzzyIsNull(transform_.m22())));
 }
 
 QRect EmfPaintEngine::mappedBounds(const QRectF& r) const {

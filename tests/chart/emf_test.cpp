@@ -160,6 +160,47 @@ TEST(EmfDevice, PensCarryStyleWidthAndColour) {
     EXPECT_TRUE(nullPen);
 }
 
+// The chart's broken one-pixel lines are custom dash patterns.
+TEST(EmfDevice, DashPatternsBecomeTheNearestPenStyle) {
+    const struct {
+        QVector<qreal> pattern;
+        std::uint32_t gdi;
+    } cases[] = {{{18, 6}, PS_DASH},
+                 {{3, 3}, PS_DOT},
+                 {{9, 6, 3, 6}, PS_DASHDOT},
+                 {{9, 3, 3, 3, 3, 3}, PS_DASHDOTDOT},
+                 {{1, 2, 3, 4, 5, 6, 7, 8}, PS_SOLID}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gdi);
+        const QByteArray d = Record([&](QPainter& p) {
+            QPen pen(Qt::black, 1);
+            pen.setDashPattern(c.pattern);
+            p.setPen(pen);
+            p.drawLine(0, 0, 100, 0);
+        });
+        const auto pens = OfType(d, EMR_CREATEPEN);
+        ASSERT_EQ(pens.size(), 1u);
+        EXPECT_EQ(EmfU32(d, pens[0].offset + 12), c.gdi);
+    }
+}
+
+// Rectangles under a quarter turn (the rotated texts' backgrounds) stay rectangles.
+TEST(EmfDevice, QuarterTurnedRectanglesStayRectangles) {
+    const QByteArray d = Record([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.translate(100, 200);
+        p.rotate(-90);
+        p.drawRect(QRectF(-10, 0, 20, 13));
+        p.rotate(30);
+        p.drawRect(QRectF(0, 0, 10, 10));
+    });
+    const auto rects = OfType(d, EMR_RECTANGLE);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(RectAt(d, rects[0].offset + 8), QRect(QPoint(100, 190), QPoint(114, 211)));
+    EXPECT_EQ(OfType(d, EMR_POLYGON16).size(), 1u) << "any other angle: a polygon";
+}
+
 TEST(EmfDevice, SolidAndHollowBrushes) {
     const QByteArray d = Record([](QPainter& p) {
         p.setBrush(QColor(255, 0, 0));
