@@ -10,15 +10,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace diagram {
 namespace {
 
 // The run-time error number of a read past the end of a file.
 constexpr int kReadBeyondEnd = 100;
-// Reads and writes go through a buffer of this size.
+// Reads go through a buffer of at most this size (smaller for small files),
+// writes through one of about this size.
 constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kMinChunk = 4096;
 
 [[noreturn]] void FailDevice(const QIODevice& device, const QString& fileName) {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
@@ -28,9 +30,10 @@ constexpr qsizetype kChunk = 1 << 20;
 
 class Reader {
   public:
-    Reader(QIODevice& in, const QString& fileName) : in_(in), fileName_(fileName) {
-        buffer_.reserve(static_cast<std::size_t>(kChunk));
-    }
+    Reader(QIODevice& in, const QString& fileName)
+        : in_(in), fileName_(fileName),
+          capacity_(std::clamp<qsizetype>(static_cast<qsizetype>(BytesLeft()), kMinChunk, kChunk)),
+          buffer_(std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity_))) {}
 
     std::uint8_t U8() { return static_cast<std::uint8_t>(*Take(1)); }
     bool Bool() { return U8() != 0; }
@@ -53,7 +56,7 @@ class Reader {
         while (left > 0) {
             if (Available() < kPointSize && !Fill(kPointSize)) EndOfFile();
             const qsizetype n = std::min<qsizetype>(left, Available() / kPointSize);
-            const char* p = buffer_.data() + pos_;
+            const char* p = buffer_.get() + pos_;
             for (qsizetype i = 0; i < n; ++i, p += kPointSize)
                 points.Append(std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(p)),
                               std::bit_cast<double>(qFromLittleEndian<std::uint64_t>(p + 8)));
@@ -63,7 +66,7 @@ class Reader {
     }
 
   private:
-    qsizetype Available() const { return static_cast<qsizetype>(buffer_.size()) - pos_; }
+    qsizetype Available() const { return size_ - pos_; }
 
     // Bytes still to come: buffered ones and the rest of a file of known size.
     std::size_t BytesLeft() const {
@@ -74,23 +77,21 @@ class Reader {
 
     const char* Take(qsizetype n) {
         if (Available() < n && !Fill(n)) EndOfFile();
-        const char* p = buffer_.data() + pos_;
+        const char* p = buffer_.get() + pos_;
         pos_ += n;
         return p;
     }
 
-    // Tops the buffer up to at least `want` bytes (it has room for a chunk);
-    // false when the data ends first.
+    // Tops the buffer up to at least `want` bytes; false when the data ends first.
     bool Fill(qsizetype want) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + pos_);
+        std::memmove(buffer_.get(), buffer_.get() + pos_, static_cast<std::size_t>(Available()));
+        size_ -= pos_;
         pos_ = 0;
-        while (Available() < want) {
-            const auto have = static_cast<qsizetype>(buffer_.size());
-            buffer_.resize(static_cast<std::size_t>(kChunk));
-            const qint64 got = in_.read(buffer_.data() + have, kChunk - have);
-            buffer_.resize(static_cast<std::size_t>(have + std::max<qint64>(got, 0)));
+        while (size_ < want) {
+            const qint64 got = in_.read(buffer_.get() + size_, capacity_ - size_);
             if (got < 0) FailDevice(in_, fileName_);
             if (got == 0) return false;
+            size_ += got;
         }
         return true;
     }
@@ -101,8 +102,10 @@ class Reader {
 
     QIODevice& in_;
     QString fileName_;
-    std::vector<char> buffer_;
-    qsizetype pos_ = 0;
+    qsizetype size_ = 0; // bytes in the buffer
+    qsizetype pos_ = 0;  // the next one to read
+    qsizetype capacity_; // at least the longest field
+    std::unique_ptr<char[]> buffer_;
 };
 
 class Writer {
