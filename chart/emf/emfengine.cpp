@@ -341,8 +341,18 @@ bool EmfPaintEngine::axisAligned() const {
             (qFuzzyIsNull(transform_.m11()) && qFuzzyIsNull(transform_.m22())));
 }
 
+// Rounded to whole device pixels; coordinates far outside any picture (or not
+// numbers at all) are held to a range that 32-bit records can carry.
+QPoint EmfPaintEngine::DevicePoint(const QPointF& p) {
+    const auto coordinate = [](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -1073741824.0, 1073741824.0)));
+    };
+    return QPoint(coordinate(p.x()), coordinate(p.y()));
+}
+
 QRect EmfPaintEngine::mappedBounds(const QRectF& r) const {
-    return transform_.mapRect(r).toAlignedRect();
+    const QRectF m = transform_.mapRect(r);
+    return QRect(DevicePoint(m.topLeft()), DevicePoint(m.bottomRight()) - QPoint(1, 1));
 }
 
 // ---- drawing
@@ -385,8 +395,8 @@ void EmfPaintEngine::writeRectangle(const QRectF& rect) {
     useBrush(brush_.style() != Qt::NoBrush);
     useBackground();
     const QRectF r = transform_.mapRect(rect);
-    const QPoint tl = r.topLeft().toPoint();
-    const QPoint br = r.bottomRight().toPoint() + QPoint(1, 1);
+    const QPoint tl = DevicePoint(r.topLeft());
+    const QPoint br = DevicePoint(r.bottomRight()) + QPoint(1, 1);
     Record rec(EMR_RECTANGLE);
     rec.i32(tl.x()).i32(tl.y()).i32(br.x()).i32(br.y());
     add(rec);

@@ -90,7 +90,8 @@ class EmfPaintEngine : public QPaintEngine {
     Brush currentBrush() const;
     int penMargin() const;
     bool axisAligned() const;
-    QPoint map(const QPointF& p) const { return transform_.map(p).toPoint(); }
+    QPoint map(const QPointF& p) const { return DevicePoint(transform_.map(p)); }
+    static QPoint DevicePoint(const QPointF& p);
     QRect mappedBounds(const QRectF& r) const;
 
     void writePoly(std::uint32_t type16, std::uint32_t type32, const QPolygon& points);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -261,6 +262,24 @@ TEST(EmfDevice, LinesRectanglesAndPolylinesKeepTheirPixels) {
     const auto poly32 = OfType(d, EMR_POLYLINE);
     ASSERT_EQ(poly32.size(), 1u);
     EXPECT_EQ(EmfI32(d, poly32[0].offset + 36), 40005);
+}
+
+TEST(EmfDevice, CoordinatesFarOutsideAreHeldToTheRecordRange) {
+    const QByteArray d = Record([](QPainter& p) {
+        p.drawLine(QPointF(0, 0), QPointF(1e12, -1e12));
+        p.drawPolyline(QPolygonF({QPointF(0, 0), QPointF(std::nan(""), 5), QPointF(3e9, 1)}));
+    });
+    const auto records = EmfRecords(d);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().offset + records.back().size, d.size());
+    const auto line = OfType(d, EMR_LINETO);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(QPoint(EmfI32(d, line[0].offset + 8), EmfI32(d, line[0].offset + 12)),
+              QPoint(1 << 30, -(1 << 30)));
+    const auto poly = OfType(d, EMR_POLYLINE);
+    ASSERT_EQ(poly.size(), 1u);
+    EXPECT_EQ(QPoint(EmfI32(d, poly[0].offset + 36), EmfI32(d, poly[0].offset + 40)), QPoint(0, 5));
+    EXPECT_EQ(EmfI32(d, poly[0].offset + 44), 1 << 30);
 }
 
 TEST(EmfDevice, TextIsUtf16WithFontHeightEscapementAndColour) {
