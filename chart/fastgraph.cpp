@@ -2,6 +2,7 @@
 
 #include "chart/seriesindex.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -130,6 +131,7 @@ void tfastaxis::SetTitleColor(TColor v) {
 TFastGraph::TFastGraph(QWidget* parent) : QWidget(parent) {
     setFont(QFont(QStringLiteral("Arial"), 10));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     XAxis.Title = QStringLiteral("X-axis");
     YAxis.Title = QStringLiteral("Y-axis");
     Y2Axis.Title = QStringLiteral("Y2-axis");
@@ -284,4 +286,19 @@ void TFastGraph::XorRectangle(int l, int t, int r, int b) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), Qt::white);
     });
+}
+
+void TFastGraph::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TFastGraph::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (OnMouseMove) OnMouseMove(this, event->modifiers(), p.x(), p.y());
+}
+
+void TFastGraph::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
 }

@@ -206,7 +206,7 @@ class TFastGraph : public QWidget {
     TColor BackgroundColor = clWhite;
     TColor LineColor = clBlack;
     TColor GridColor = clGray;
-    // Colour of the chart font: X tick labels and, unless set otherwise, texts.
+    // Colour of the chart font: the X tick labels and the chart title.
     TColor FontColor = clBlack;
     // Free comment lines, kept in diagram files and never drawn.
     QStringList Comments;
@@ -216,6 +216,10 @@ class TFastGraph : public QWidget {
 
     // Fired at the end of every Render, whatever the target, with this chart.
     std::function<void(TFastGraph*)> OnAfterPaint;
+    // Mouse events in control pixels; moves arrive with and without a button.
+    std::function<void(TFastGraph*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)> OnMouseDown;
+    std::function<void(TFastGraph*, Qt::KeyboardModifiers, int X, int Y)> OnMouseMove;
+    std::function<void(TFastGraph*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)> OnMouseUp;
 
     // Property setters: store the value and request a repaint (asynchronous).
     void SetTitle(const QString& title); // cut to 80 characters
@@ -278,6 +282,9 @@ class TFastGraph : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // Renders into the back buffer.

@@ -3,6 +3,7 @@
 // frame and the title, then OnAfterPaint.
 #include "chart/axis.h"
 #include "chart/fastgraph.h"
+#include "chart/pens.h"
 #include "chart/seriestrace.h"
 
 #include <QFontMetrics>
@@ -14,40 +15,6 @@
 namespace {
 
 enum class Rotation { None, Up, Down };
-
-// Dash patterns of the one-pixel pen styles, in pixels.
-QVector<qreal> DashPattern(std::uint8_t style) {
-    switch (style) {
-    case psDash:
-        return {18, 6};
-    case psDot:
-        return {3, 3};
-    case psDashDot:
-        return {9, 6, 3, 6};
-    case psDashDotDot:
-        return {9, 3, 3, 3, 3, 3};
-    default:
-        return {};
-    }
-}
-
-// A pen as the chart uses it: wider pens have round ends and joins, and the
-// broken styles apply to one-pixel pens only (wider ones draw solid).
-QPen MakePen(TColor color, int width, std::uint8_t style = psSolid) {
-    if (style == psClear) return QPen(Qt::NoPen);
-    width = std::max(width, 1);
-    QPen pen(ToQColor(color));
-    pen.setWidth(width);
-    if (width > 1) {
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-    } else {
-        pen.setCapStyle(Qt::SquareCap);
-        const QVector<qreal> dashes = DashPattern(style);
-        if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-    }
-    return pen;
-}
 
 bool IsBroken(std::uint8_t style) {
     return style >= psDash && style <= psDashDotDot;
@@ -84,7 +51,7 @@ class ChartRenderer {
         // Frame, both corners included
         p_.setBrush(Qt::NoBrush);
         p_.setPen(QPen(ToQColor(g_.LineColor), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p_.drawRect(QRect(QPoint(L0_ + r_.Left, T0_ + r_.Top), QPoint(L0_ + r_.Right, T0_ + r_.Bottom)));
+        p_.drawRect(QRectF(L0_ + r_.Left, T0_ + r_.Top, r_.Right - r_.Left, r_.Bottom - r_.Top));
 
         // Chart title
         DrawText(titleFont_, L0_ + W_ / 2, T0_ + r_.Top - hT_ - h_ / 2, Rotation::None, g_.Title,
@@ -203,8 +170,8 @@ class ChartRenderer {
     // A labelled tick or decade at pixel q with its grid line and label.
     void DrawLabelledTick(const tfastaxis& a, Kind k, int q, const QString& label, bool logDecade) {
         const int axis = AxisLine(a, k);
-        const QPen tick = MakePen(g_.LineColor, 2);
-        const QPen grid = MakePen(g_.GridColor, 1, psDot);
+        const QPen tick = ChartPen(g_.LineColor, 2);
+        const QPen grid = ChartPen(g_.GridColor, 1, psDot);
         const int t3 = h_ / 3;
         switch (k) {
         case Kind::X:
@@ -232,8 +199,8 @@ class ChartRenderer {
 
     void SubDecadeTick(const tfastaxis& a, Kind k, int q) {
         const int axis = AxisLine(a, k);
-        const QPen tick = MakePen(g_.LineColor, 1);
-        const QPen grid = MakePen(g_.GridColor, 1, psDot);
+        const QPen tick = ChartPen(g_.LineColor, 1);
+        const QPen grid = ChartPen(g_.GridColor, 1, psDot);
         const int t4 = h_ / 4;
         switch (k) {
         case Kind::X:
@@ -253,7 +220,7 @@ class ChartRenderer {
 
     void MinorTick(const tfastaxis& a, Kind k, int q) {
         const int axis = AxisLine(a, k);
-        const QPen tick = MakePen(g_.LineColor, 1);
+        const QPen tick = ChartPen(g_.LineColor, 1);
         const int t4 = h_ / 4;
         switch (k) {
         case Kind::X:
@@ -294,7 +261,7 @@ class ChartRenderer {
     }
 
     void DrawCentredLines() {
-        const QPen pen = MakePen(g_.LineColor, 2);
+        const QPen pen = ChartPen(g_.LineColor, 2);
         if (g_.XAxis.Centered) {
             const int yc = T0_ + r_.Top + (r_.Bottom - r_.Top) / 2;
             Line(pen, L0_ + r_.Left, yc, L0_ + r_.Right, yc);
@@ -323,7 +290,7 @@ class ChartRenderer {
         m.YScale = ya.Scale;
         m.YOrigin = T0_ + r_.Bottom;
 
-        const QPen pen = MakePen(s.Color, s.Width, s.Style);
+        const QPen pen = ChartPen(s.Color, s.Width, s.Style);
         p_.setPen(pen);
         p_.setBrush(Qt::NoBrush);
         if (g_.ShowPoints) {
@@ -334,8 +301,7 @@ class ChartRenderer {
             TraceAll(s.Points, m, lines_); // dashes follow every segment
         else
             TraceReduced(s.Points, m, lines_);
-        for (std::size_t r = 0; r < lines_.RunCount(); ++r)
-            p_.drawPolyline(lines_.Points.data() + lines_.RunStarts[r], static_cast<int>(lines_.RunSize(r)));
+        DrawSegments(p_, lines_);
     }
 
     // Every point: its square, then the line to it.

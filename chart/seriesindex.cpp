@@ -28,20 +28,28 @@ void SeriesIndex::Build(const TFastPoint* points, std::size_t count) {
 
 YSummary SeriesIndex::Query(const TFastPoint* points, std::size_t from, std::size_t to) const {
     YSummary s;
-    std::size_t i = from;
-    while (i < to) {
-        // The largest block that starts at i and ends within the range.
-        std::size_t size = 1;
-        std::size_t level = 0; // summary level + 1; 0 means a single point
-        while (level < levels_.size() && i % (size * kFan) == 0 && i + size * kFan <= to) {
-            size *= kFan;
-            ++level;
+    // Partial blocks at both ends point by point, then level by level the
+    // partial groups of blocks, then what remains at the top level.
+    std::size_t lo = from, hi = to;
+    while (lo < hi && lo % kFan != 0)
+        s.Add(points[lo++].Y);
+    while (hi > lo && hi % kFan != 0)
+        s.Add(points[--hi].Y);
+    lo /= kFan;
+    hi /= kFan;
+    for (std::size_t level = 0; level < levels_.size() && lo < hi; ++level) {
+        const std::vector<YSummary>& blocks = levels_[level];
+        if (level + 1 == levels_.size()) {
+            while (lo < hi)
+                s.Merge(blocks[lo++]);
+            break;
         }
-        if (level == 0)
-            s.Add(points[i].Y);
-        else
-            s.Merge(levels_[level - 1][i / size]);
-        i += size;
+        while (lo < hi && lo % kFan != 0)
+            s.Merge(blocks[lo++]);
+        while (hi > lo && hi % kFan != 0)
+            s.Merge(blocks[--hi]);
+        lo /= kFan;
+        hi /= kFan;
     }
     return s;
 }

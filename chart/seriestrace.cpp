@@ -3,6 +3,8 @@
 #include "chart/axis.h"
 #include "chart/seriesindex.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ bool SeriesMapping::Map(double x, double y, QPoint& pixel) const {
 
 namespace {
 
-void PenUp(Polylines& out, std::size_t& runStart, bool& penDown) {
+void EndRun(Polylines& out, std::size_t& runStart, bool& penDown) {
     if (penDown && out.Points.size() - runStart < 2)
         out.Points.resize(runStart); // a single vertex draws nothing
     else if (penDown)
@@ -63,7 +65,7 @@ class ColumnReducer {
 
     void PenUp() {
         Flush();
-        ::PenUp(out_, runStart_, penDown_);
+        EndRun(out_, runStart_, penDown_);
     }
 
   private:
@@ -113,7 +115,7 @@ void StreamRange(const TFastPoint* p, std::size_t from, std::size_t to, const Se
 }
 
 // Columns with at most this many points are read point by point.
-constexpr std::size_t kSmallColumn = 24;
+constexpr std::size_t kSmallColumn = 8;
 
 void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnReducer& r) {
     const TFastPoint* p = points.data();
@@ -140,19 +142,42 @@ void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnRed
     const SeriesIndex& index = points.Index();
     const bool yLog = m.YLog;
     std::size_t i = a;
+    std::size_t previous = 0; // points in the previous column: the guess for this one
     while (i < b) {
         const std::int64_t c = column(i);
-        // End of the column: gallop, then bisect.
-        std::size_t step = 1, lo = i + 1, hi = i + 1;
-        while (hi < b && column(hi) <= c) {
-            lo = hi + 1;
-            hi = std::min(b, hi + step);
-            step *= 2;
+        auto inColumn = [&](std::size_t k) { return column(k) <= c; };
+        // End of the column: near the guess first, then galloping away from
+        // it, then bisection; the points are read near where the answer lies.
+        std::size_t lo = i + 1, hi = b;
+        const std::size_t guess = std::clamp(i + previous, i + 1, b);
+        if (guess == b || !inColumn(guess)) {
+            hi = guess;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t k = hi - i > step ? hi - step : i;
+                if (k == i || inColumn(k)) {
+                    lo = k + 1;
+                    break;
+                }
+                hi = k;
+            }
+        } else {
+            lo = guess + 1;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t k = lo + step - 1;
+                if (k >= b) {
+                    hi = b;
+                    break;
+                }
+                if (!inColumn(k)) {
+                    hi = k;
+                    break;
+                }
+                lo = k + 1;
+            }
         }
-        hi = std::min(hi, b);
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            column(mid) <= c ? lo = mid + 1 : hi = mid;
+            inColumn(mid) ? lo = mid + 1 : hi = mid;
         }
         const std::size_t j = lo;
         bool clean = false;
@@ -171,11 +196,25 @@ void TraceSorted(const TFastPointList& points, const SeriesMapping& m, ColumnRed
         } else {
             StreamRange(p, i, j, m, r);
         }
+        previous = j - i;
         i = j;
     }
 }
 
 } // namespace
+
+void DrawSegments(QPainter& painter, const Polylines& lines) {
+    std::vector<QPoint> pairs;
+    pairs.reserve(2 * lines.Points.size());
+    for (std::size_t r = 0; r < lines.RunCount(); ++r) {
+        const QPoint* p = lines.Points.data() + lines.RunStarts[r];
+        for (std::size_t k = 1; k < lines.RunSize(r); ++k) {
+            pairs.push_back(p[k - 1]);
+            pairs.push_back(p[k]);
+        }
+    }
+    painter.drawLines(pairs.data(), static_cast<int>(pairs.size() / 2));
+}
 
 void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& out) {
     out.Clear();
@@ -184,7 +223,7 @@ void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& o
     QPoint q;
     for (const TFastPoint& p : points) {
         if (!m.Map(p.X, p.Y, q)) {
-            PenUp(out, runStart, penDown);
+            EndRun(out, runStart, penDown);
             continue;
         }
         if (!penDown) {
@@ -193,13 +232,15 @@ void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& o
         }
         out.Points.push_back(q);
     }
-    PenUp(out, runStart, penDown);
+    EndRun(out, runStart, penDown);
 }
 
 void TraceReduced(const TFastPointList& points, const SeriesMapping& m, Polylines& out) {
     out.Clear();
     ColumnReducer r(out);
-    if (points.Index().Sorted())
+    // Columns follow the order of the points only on a sorted series mapped
+    // left to right.
+    if (m.XScale > 0 && points.Index().Sorted())
         TraceSorted(points, m, r);
     else
         StreamRange(points.data(), 0, points.size(), m, r);

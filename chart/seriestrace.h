@@ -15,6 +15,8 @@
 
 #include <QPoint>
 
+class QPainter;
+
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,10 @@ struct Polylines {
         return (r + 1 < RunStarts.size() ? RunStarts[r + 1] : Points.size()) - RunStarts[r];
     }
 };
+
+// Draws every segment of the polylines as a line of its own, so that the
+// picture is the union of the segments whatever their order.
+void DrawSegments(QPainter& painter, const Polylines& lines);
 
 // Every drawable point, in list order, one run per stretch without a pen-up.
 void TraceAll(const TFastPointList& points, const SeriesMapping& m, Polylines& out);
