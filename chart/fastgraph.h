@@ -243,6 +243,20 @@ class TFastGraph : public QWidget {
     // fires OnAfterPaint.
     void Render(QPainter& painter, int L0, int T0, int W, int H);
 
+    // ---- Diagram file and picture export (diagramfile.cpp, chartexport.cpp) ----
+    // The binary diagram file: SaveToFile writes it through a temporary file
+    // renamed over the target; LoadFromFile clears the series, reads the file
+    // and requests a repaint. Both throw EInOutError.
+    void SaveToFile(const QString& FileName) const;
+    void LoadFromFile(const QString& FileName);
+    // The chart rendered afresh at the control's size into an enhanced
+    // metafile (whatever the extension), a 24-bit BMP, or a JPEG of quality 75.
+    // Throw EInOutError; the old file stays when writing fails.
+    void SaveToMetafile(const QString& FileName);
+    void SaveToBitmap(const QString& FileName);
+    void SaveToJpeg(const QString& FileName);
+    // ---- end of diagram file and picture export ----
+
     // ---- The control ----
     // Renders into the back buffer now (origin (1, 1), one pixel less than the
     // control) and shows it at once.

@@ -1,0 +1,111 @@
+#include "cli/clicommands.h"
+
+#include "app/errors.h"
+#include "chart/fastgraph.h"
+#include "cli/diagramjson.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <exception>
+
+namespace {
+
+constexpr QSize kDefaultSize(655, 446);
+constexpr int kMaxSide = 16384;
+
+const char* const kUsage =
+    "usage: quarvex-cli info FILE.dia [--points]\n"
+    "       quarvex-cli export FILE.dia OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)\n"
+    "       quarvex-cli convert IN.dia OUT.dia\n";
+
+int Usage(QTextStream& err, const QString& problem = {}) {
+    if (!problem.isEmpty()) err << "quarvex-cli: " << problem << "\n";
+    err << kUsage;
+    return kCliUsage;
+}
+
+int Info(const QStringList& args, QTextStream& out, QTextStream& err) {
+    bool points = false;
+    QStringList files;
+    for (const QString& a : args) {
+        if (a == "--points")
+            points = true;
+        else if (a.startsWith("--"))
+            return Usage(err, "unknown option " + a);
+        else
+            files << a;
+    }
+    if (files.size() != 1) return Usage(err, "info takes one diagram file");
+    TFastGraph chart;
+    chart.LoadFromFile(files[0]);
+    out << QJsonDocument(DiagramToJson(chart, points)).toJson(QJsonDocument::Indented);
+    return kCliOk;
+}
+
+int Export(const QStringList& args, QTextStream& err) {
+    QStringList rest = args;
+    QSize size = kDefaultSize;
+    const qsizetype option = rest.indexOf("--size");
+    if (option >= 0) {
+        const auto parsed = option + 1 < rest.size() ? ParsePictureSize(rest[option + 1]) : std::nullopt;
+        if (!parsed) return Usage(err, "--size needs WIDTHxHEIGHT, each 1 to 16384");
+        size = *parsed;
+        rest.remove(option, 2);
+    }
+    if (rest.size() != 2) return Usage(err, "export takes a diagram file and a picture file");
+    const QString suffix = QFileInfo(rest[1]).suffix().toLower();
+    if (suffix != "emf" && suffix != "wmf" && suffix != "bmp" && suffix != "jpg" && suffix != "jpeg")
+        return Usage(err, "the picture file must end in .emf, .wmf, .bmp or .jpg");
+
+    TFastGraph chart;
+    chart.resize(size);
+    chart.LoadFromFile(rest[0]);
+    if (suffix == "emf" || suffix == "wmf")
+        chart.SaveToMetafile(rest[1]);
+    else if (suffix == "bmp")
+        chart.SaveToBitmap(rest[1]);
+    else
+        chart.SaveToJpeg(rest[1]);
+    return kCliOk;
+}
+
+int Convert(const QStringList& args, QTextStream& err) {
+    if (args.size() != 2) return Usage(err, "convert takes two diagram files");
+    TFastGraph chart;
+    chart.LoadFromFile(args[0]);
+    chart.SaveToFile(args[1]);
+    return kCliOk;
+}
+
+} // namespace
+
+std::optional<QSize> ParsePictureSize(const QString& text) {
+    static const QRegularExpression pattern("^(\\d{1,5})x(\\d{1,5})$");
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const int w = m.captured(1).toInt();
+    const int h = m.captured(2).toInt();
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+    return QSize(w, h);
+}
+
+int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty()) return Usage(err);
+    const QString command = args[0];
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == "info") return Info(rest, out, err);
+        if (command == "export") return Export(rest, err);
+        if (command == "convert") return Convert(rest, err);
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << kUsage;
+            return kCliOk;
+        }
+    } catch (const std::exception& e) {
+        err << "quarvex-cli: " << QString::fromStdString(e.what()) << "\n";
+        return kCliFailed;
+    }
+    return Usage(err, "unknown command \"" + command + "\"");
+}

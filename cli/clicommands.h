@@ -1,0 +1,23 @@
+#pragma once
+// The commands of quarvex-cli, callable without a process:
+//   info FILE.dia [--points]        the diagram's fields as JSON
+//   export FILE.dia OUT [--size WxH] the chart as EMF (.emf, .wmf), BMP or JPEG
+//   convert IN.dia OUT.dia          load and save
+// Needs a QApplication (the chart is a widget).
+
+#include <QSize>
+#include <QStringList>
+#include <optional>
+
+class QTextStream;
+
+// Exit statuses.
+constexpr int kCliOk = 0;
+constexpr int kCliFailed = 1; // a file could not be read or written
+constexpr int kCliUsage = 2;  // unknown command or arguments
+
+// `args` without the program name. Results go to `out`, error texts to `err`.
+int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// "655x446" as a size; nothing for malformed or unreasonable sizes.
+std::optional<QSize> ParsePictureSize(const QString& text);

@@ -1,0 +1,169 @@
+// quarvex-cli: info, export and convert of diagram files.
+#include "chart/fastgraph.h"
+#include "cli/clicommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <limits>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TFastGraph g;
+        g.Title = "Coupling Factor";
+        g.YAxis.Log = true;
+        g.Series[3].Visible = true;
+        g.Series[3].Color = clGreen;
+        g.AddPoint(3, 1.5, 100);
+        g.AddPoint(3, 2.5, std::numeric_limits<double>::quiet_NaN());
+        g.Comments = QStringList{"sample 7"};
+        g.SaveToFile(Path("in.dia"));
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    int Run(const QStringList& args) {
+        out_.clear();
+        err_.clear();
+        QTextStream out(&out_), err(&err_);
+        const int status = RunCli(args, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
+
+    QTemporaryDir dir_;
+    QString out_, err_;
+};
+
+TEST_F(Cli, InfoPrintsTheFieldsAsJson) {
+    ASSERT_EQ(Run({"info", Path("in.dia")}), kCliOk) << err_.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(o["tag"].toString(), "FG1.0f");
+    EXPECT_EQ(o["title"].toString(), "Coupling Factor");
+    EXPECT_EQ(o["titleFontSize"].toInt(), 16);
+    EXPECT_EQ(o["backgroundColor"].toInteger(), 0xFFFFFF);
+    EXPECT_TRUE(o["yAxis"].toObject()["log"].toBool());
+    EXPECT_EQ(o["y2Axis"].toObject()["title"].toString(), "Y2-axis");
+    EXPECT_EQ(o["comments"].toArray(), QJsonArray{"sample 7"});
+    const QJsonArray series = o["series"].toArray();
+    ASSERT_EQ(series.size(), 1);
+    const QJsonObject s = series[0].toObject();
+    EXPECT_EQ(s["number"].toInt(), 3);
+    EXPECT_EQ(s["count"].toInt(), 2);
+    EXPECT_EQ(s["color"].toInteger(), clGreen);
+    EXPECT_EQ(s["xMax"].toDouble(), 2.5);
+    EXPECT_TRUE(s["yMin"].isNull()) << "a NaN extent";
+    EXPECT_FALSE(s.contains("points"));
+
+    ASSERT_EQ(Run({"info", "--points", Path("in.dia")}), kCliOk);
+    const QJsonArray points =
+        QJsonDocument::fromJson(out_.toUtf8()).object()["series"].toArray()[0].toObject()["points"].toArray();
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0].toArray(), (QJsonArray{1.5, 100}));
+    EXPECT_TRUE(points[1].toArray()[1].isNull());
+}
+
+TEST_F(Cli, UnreadableFilesFailWithTheErrorText) {
+    QByteArray cut = ReadAll(Path("in.dia"));
+    cut.truncate(600);
+    QFile f(Path("short.dia"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cut);
+    f.close();
+    const struct {
+        QString file;
+        const char* text;
+    } cases[] = {{Path("missing.dia"), "No such file"}, {Path("short.dia"), "Read beyond end of file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Run({"info", c.file}), kCliFailed);
+        EXPECT_TRUE(out_.isEmpty());
+        EXPECT_TRUE(err_.contains(c.text)) << err_.toStdString();
+        EXPECT_TRUE(err_.contains(c.file));
+    }
+}
+
+TEST_F(Cli, ExportWritesThePictureTypeOfTheExtension) {
+    ASSERT_EQ(Run({"export", Path("in.dia"), Path("a.bmp")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(QImage(Path("a.bmp")).size(), QSize(655, 446)) << "default size";
+    ASSERT_EQ(Run({"export", Path("in.dia"), Path("b.JPG"), "--size", "320x200"}), kCliOk);
+    const QImage jpeg(Path("b.JPG"), "JPEG");
+    EXPECT_EQ(jpeg.size(), QSize(320, 200));
+    for (const char* name : {"c.wmf", "d.emf"}) {
+        ASSERT_EQ(Run({"export", Path("in.dia"), Path(name)}), kCliOk);
+        EXPECT_EQ(ReadAll(Path(name)).left(4), QByteArray("\x01\0\0\0", 4)) << name;
+    }
+}
+
+TEST_F(Cli, BadArgumentsAreUsageErrors) {
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"info"},
+        {"info", "a.dia", "b.dia"},
+        {"info", "--everything", "a.dia"},
+        {"export", Path("in.dia"), Path("x.png")},
+        {"export", Path("in.dia"), Path("x.bmp"), "--size", "0x10"},
+        {"export", Path("in.dia"), Path("x.bmp"), "--size"},
+        {"convert", Path("in.dia")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_EQ(Run(args), kCliUsage);
+        EXPECT_TRUE(err_.contains("usage:"));
+    }
+    EXPECT_FALSE(QFile::exists(Path("x.bmp")));
+}
+
+TEST_F(Cli, PictureSizes) {
+    EXPECT_EQ(ParsePictureSize("655x446"), QSize(655, 446));
+    EXPECT_EQ(ParsePictureSize("1x16384"), QSize(1, 16384));
+    for (const char* bad : {"", "655", "655x", "x446", "0x5", "5x0", "16385x10", "-5x5", "5 x 5", "99999x1"})
+        EXPECT_FALSE(ParsePictureSize(bad)) << bad;
+}
+
+TEST_F(Cli, ConvertLoadsAndSavesKeepingTheBytes) {
+    QByteArray foreign = ReadAll(Path("in.dia"));
+    foreign.replace(0, 7,
+                    QByteArray("\x06"
+                               "FG1.0d"));
+    QFile f(Path("foreign.dia"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(foreign);
+    f.close();
+    ASSERT_EQ(Run({"convert", Path("foreign.dia"), Path("out.dia")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(ReadAll(Path("out.dia")), foreign);
+}
+
+TEST_F(Cli, TheProgramReportsStatusAndErrors) {
+    QProcess p;
+    p.start(QUARVEX_CLI, {"info", Path("missing.dia")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), kCliFailed);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(p.readAllStandardError().contains("missing.dia"));
+
+    p.start(QUARVEX_CLI, {"info", Path("in.dia")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), kCliOk);
+    EXPECT_EQ(QJsonDocument::fromJson(p.readAllStandardOutput()).object()["title"].toString(),
+              "Coupling Factor");
+}
+
+} // namespace
