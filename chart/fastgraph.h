@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include "chart/pointalloc.h"
 
 #include <array>
 #include <cstdint>
@@ -69,8 +70,9 @@ class TFastPointList {
         return points_[i];
     }
     const TFastPoint* data() const { return points_.data(); }
-    std::vector<TFastPoint>::const_iterator begin() const { return points_.begin(); }
-    std::vector<TFastPoint>::const_iterator end() const { return points_.end(); }
+    using Storage = std::vector<TFastPoint, LargePageAllocator<TFastPoint>>;
+    Storage::const_iterator begin() const { return points_.begin(); }
+    Storage::const_iterator end() const { return points_.end(); }
 
     // Changes the Y of point i in place.
     void SetY(std::size_t i, double y) {
@@ -87,7 +89,7 @@ class TFastPointList {
     // Releases all points, capacity included.
     void Release() {
         ++revision_;
-        std::vector<TFastPoint>().swap(points_);
+        Storage().swap(points_);
     }
     void SortByX();
 
@@ -97,7 +99,7 @@ class TFastPointList {
     const SeriesIndex& Index() const;
 
   private:
-    std::vector<TFastPoint> points_;
+    Storage points_;
     std::uint64_t revision_ = 0;
     mutable std::unique_ptr<SeriesIndex> index_;
     mutable std::uint64_t indexRevision_ = 0;
