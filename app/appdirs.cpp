@@ -13,8 +13,7 @@ QString AppDirFromProgramPath(const QString& programPath) {
 AppDirs ResolveAppDirs(const QString& programPath) {
     QString app = qEnvironmentVariable("QUARVEX_APPDIR");
     if (!app.isEmpty()) {
-        if (!app.endsWith(u'/'))
-            app += u'/';
+        if (!app.endsWith(u'/')) app += u'/';
     } else {
         app = AppDirFromProgramPath(programPath);
         if (::access(QFile::encodeName(app).constData(), W_OK) != 0) {
@@ -27,8 +26,6 @@ AppDirs ResolveAppDirs(const QString& programPath) {
 
 void CreateWorkingFolders(const AppDirs& dirs) {
     QDir d;
-    if (!QFileInfo::exists(dirs.BackupDir))
-        d.mkdir(dirs.BackupDir);
-    if (!QFileInfo::exists(dirs.DataDir))
-        d.mkdir(dirs.DataDir);
+    if (!QFileInfo::exists(dirs.BackupDir)) d.mkdir(dirs.BackupDir);
+    if (!QFileInfo::exists(dirs.DataDir)) d.mkdir(dirs.DataDir);
 }

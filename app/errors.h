@@ -6,7 +6,7 @@
 
 // An input/output error, carrying the operating system's text.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     EInOutError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
     // "<system text>: <file>" for an errno value.
     static EInOutError FromErrno(int err, const std::string& fileName);

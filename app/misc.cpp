@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <thread>
 
-std::string FormatInt(std::int32_t value) { return std::to_string(value); }
+std::string FormatInt(std::int32_t value) {
+    return std::to_string(value);
+}
 
 namespace {
 
@@ -30,8 +32,7 @@ Decimal18 ToDecimal18(double magnitude) {
     Decimal18 d;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            d.digits.push_back(*p);
+        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
     d.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
     const bool up = d.digits[18] >= '5';
     d.digits.resize(18);
@@ -88,26 +89,22 @@ std::string FormatFixed(int width, int decimals, double value) {
             }
         }
         text = intPart;
-        if (decimals > 0)
-            text += "." + fracPart;
-        if (value < 0)
-            text.insert(text.begin(), '-');
+        if (decimals > 0) text += "." + fracPart;
+        if (value < 0) text.insert(text.begin(), '-');
     }
-    if (static_cast<int>(text.size()) < width)
-        text.insert(0, width - text.size(), ' ');
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
     return text;
 }
 
 double ParseReal(std::string_view text) {
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const auto first = std::find_if(text.begin(), text.end(), isDigit);
-    if (first == text.end())
-        return 0;
+    if (first == text.end()) return 0;
     const auto last = std::find_if(text.rbegin(), text.rend(), isDigit).base();
     const std::string_view s(first, last);
 
-    std::string number;  // the accepted text so far, for strtod
-    std::string digits;  // the digits of the number part, point ignored
+    std::string number; // the accepted text so far, for strtod
+    std::string digits; // the digits of the number part, point ignored
     std::size_t i = 0;
     auto fallback = [&] { return std::strtod(digits.c_str(), nullptr); };
     while (i < s.size() && isDigit(s[i]))
@@ -124,16 +121,13 @@ double ParseReal(std::string_view text) {
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         number.push_back('e');
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            number.push_back(s[i++]);
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
         const std::size_t expStart = i;
         while (i < s.size() && isDigit(s[i]))
             number.push_back(s[i++]);
-        if (i == expStart)
-            return fallback();
+        if (i == expStart) return fallback();
     }
-    if (i != s.size())
-        return fallback();
+    if (i != s.size()) return fallback();
     return std::strtod(number.c_str(), nullptr);
 }
 
@@ -145,11 +139,9 @@ void WaitMs(std::uint16_t ms) {
 
 std::int32_t FileSizeKB(const std::string& fileName) {
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0)
-        return 0;
+    if (::stat(fileName.c_str(), &st) != 0) return 0;
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f)
-        throw EInOutError::FromErrno(errno, fileName);
+    if (!f) throw EInOutError::FromErrno(errno, fileName);
     std::fclose(f);
     return static_cast<std::int32_t>(st.st_size / 1024);
 }

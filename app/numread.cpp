@@ -9,7 +9,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t SkipBlanks(std::string_view s) {
     std::size_t i = 0;
@@ -35,8 +37,7 @@ struct IntegerScan {
 IntegerScan ScanInteger(std::string_view s) {
     IntegerScan r;
     std::size_t i = SkipBlanks(s);
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        r.negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) r.negative = s[i++] == '-';
     int base = 10;
     if (i < s.size() && s[i] == '$') {
         base = 16;
@@ -48,8 +49,7 @@ IntegerScan ScanInteger(std::string_view s) {
     constexpr std::int64_t kCap = std::numeric_limits<std::int32_t>::max() + std::int64_t{1};
     for (; i < s.size(); ++i) {
         const int d = base == 16 ? HexValue(s[i]) : (IsDigit(s[i]) ? s[i] - '0' : -1);
-        if (d < 0)
-            break;
+        if (d < 0) break;
         r.anyDigit = true;
         r.value = std::min(r.value * base + d, kCap * 16);
     }
@@ -62,8 +62,7 @@ IntegerScan ScanInteger(std::string_view s) {
 double ReadDecimalStrict(std::string_view s) {
     std::size_t i = SkipBlanks(s);
     bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     std::string number;
     std::string digits;
     auto fallback = [&] { return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr); };
@@ -82,16 +81,13 @@ double ReadDecimalStrict(std::string_view s) {
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         number.push_back('e');
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            number.push_back(s[i++]);
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
         const std::size_t start = i;
         while (i < s.size() && IsDigit(s[i]))
             number.push_back(s[i++]);
-        if (i == start)
-            return fallback();
+        if (i == start) return fallback();
     }
-    if (i != s.size() || digits.empty())
-        return fallback();
+    if (i != s.size() || digits.empty()) return fallback();
     const double v = std::strtod(number.c_str(), nullptr);
     return negative ? -v : v;
 }
@@ -104,7 +100,8 @@ std::int64_t ReadIntegerLenient(std::string_view text) {
 std::int32_t StrToInt(std::string_view text) {
     const IntegerScan r = ScanInteger(text);
     const std::int64_t v = r.negative ? -r.value : r.value;
-    if (!r.complete || v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+    if (!r.complete || v > std::numeric_limits<std::int32_t>::max() ||
+        v < std::numeric_limits<std::int32_t>::min())
         throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
     return static_cast<std::int32_t>(v);
 }

@@ -9,20 +9,17 @@
 namespace {
 
 // Unicode values of the bytes 0x80..0x9F; 0 marks the five unused ones.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char EncodeChar(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     // the five unused bytes were read as the C1 controls of the same value
-    if (c < 0xA0 && kHigh[c - 0x80] == 0)
-        return static_cast<char>(c);
+    if (c < 0xA0 && kHigh[c - 0x80] == 0) return static_cast<char>(c);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == c && c != 0)
-            return static_cast<char>(0x80 + i);
+        if (kHigh[i] == c && c != 0) return static_cast<char>(0x80 + i);
     return '?';
 }
 
@@ -57,37 +54,29 @@ QStringList SplitWin1252Lines(QByteArrayView bytes) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
         lines.push_back(FromWin1252(bytes.sliced(start, i - start)));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < bytes.size())
-        lines.push_back(FromWin1252(bytes.sliced(start)));
+    if (start < bytes.size()) lines.push_back(FromWin1252(bytes.sliced(start)));
     return lines;
 }
 
 QStringList ReadTextLines(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        Fail(f, fileName);
+    if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
     const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        Fail(f, fileName);
+    if (f.error() != QFileDevice::NoError) Fail(f, fileName);
     return SplitWin1252Lines(bytes);
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines) {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        Fail(f, fileName);
+    if (!f.open(QIODevice::WriteOnly)) Fail(f, fileName);
     for (const QString& line : lines) {
-        if (f.write(ToWin1252(line) + "\r\n") < 0)
-            Fail(f, fileName);
+        if (f.write(ToWin1252(line) + "\r\n") < 0) Fail(f, fileName);
     }
     // commit() does not report a failure of its own final flush
-    if (!f.flush() || !f.commit())
-        Fail(f, fileName);
+    if (!f.flush() || !f.commit()) Fail(f, fileName);
 }

@@ -19,21 +19,18 @@ template <class T> struct LargePageAllocator {
     template <class U> LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T))
-            throw std::bad_alloc();
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
         const std::size_t bytes = n * sizeof(T);
         void* p = nullptr;
         if (bytes >= kThreshold) {
             // whole huge pages only: a partly advised one is never used
             const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
             p = std::aligned_alloc(kHugePage, rounded);
-            if (p)
-                ::madvise(p, rounded, MADV_HUGEPAGE);
+            if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
         } else {
             p = std::malloc(bytes ? bytes : 1);
         }
-        if (!p)
-            throw std::bad_alloc();
+        if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }

@@ -41,10 +41,8 @@ std::optional<DerivedPoint> DeriveParameter(int paramIndex, double fKHz, double&
                                             double d, double ar) {
     constexpr double kTiny = 1e-300;
     constexpr double e0 = 8.85e-15;
-    if (z == 0)
-        z = kTiny;
-    if (thetaDeg == 0)
-        thetaDeg = kTiny;
+    if (z == 0) z = kTiny;
+    if (thetaDeg == 0) thetaDeg = kTiny;
     const double rad = thetaDeg * std::numbers::pi / 180;
     auto nz = [](double v) { return v == 0 ? kTiny : v; };
     const double S = nz(std::sin(rad));
@@ -58,29 +56,48 @@ std::optional<DerivedPoint> DeriveParameter(int paramIndex, double fKHz, double&
     const double lp = Z / S / w;        // parallel inductance
     const double cp = -S / (w * Z);     // parallel capacitance
     switch (std::clamp(paramIndex, 1, kParameterCount)) {
-    case 1: return DerivedPoint{Z, theta};
-    case 2: return DerivedPoint{Z * C, Z * S};
-    case 3: return DerivedPoint{ls, Z * C};
-    case 4: return DerivedPoint{ls, std::fabs(S / C)};
-    case 5: return DerivedPoint{cs, Z * C};
-    case 6: return DerivedPoint{cs, std::fabs(S / C)};
-    case 7: return DerivedPoint{cs, std::fabs(C / S)};
-    case 8: return DerivedPoint{1 / Z, -theta};
-    case 9: return DerivedPoint{std::fabs(C / Z), -S / Z};
-    case 10: return DerivedPoint{lp, std::fabs(C / Z)};
-    case 11: return DerivedPoint{lp, std::fabs(S / C)};
-    case 12: return DerivedPoint{cp, std::fabs(C / Z)};
-    case 13: return DerivedPoint{cp, std::fabs(S / C)};
-    case 14: return DerivedPoint{cp, std::fabs(C / S)};
-    case 15: return DerivedPoint{Z, ls};
-    case 16: return DerivedPoint{Z, cs};
-    case 17: return DerivedPoint{Z, lp};
-    case 18: return DerivedPoint{Z, cp};
-    case 19: return DerivedPoint{lp, Z / C};
-    case 20: return DerivedPoint{cp, Z / C};
+    case 1:
+        return DerivedPoint{Z, theta};
+    case 2:
+        return DerivedPoint{Z * C, Z * S};
+    case 3:
+        return DerivedPoint{ls, Z * C};
+    case 4:
+        return DerivedPoint{ls, std::fabs(S / C)};
+    case 5:
+        return DerivedPoint{cs, Z * C};
+    case 6:
+        return DerivedPoint{cs, std::fabs(S / C)};
+    case 7:
+        return DerivedPoint{cs, std::fabs(C / S)};
+    case 8:
+        return DerivedPoint{1 / Z, -theta};
+    case 9:
+        return DerivedPoint{std::fabs(C / Z), -S / Z};
+    case 10:
+        return DerivedPoint{lp, std::fabs(C / Z)};
+    case 11:
+        return DerivedPoint{lp, std::fabs(S / C)};
+    case 12:
+        return DerivedPoint{cp, std::fabs(C / Z)};
+    case 13:
+        return DerivedPoint{cp, std::fabs(S / C)};
+    case 14:
+        return DerivedPoint{cp, std::fabs(C / S)};
+    case 15:
+        return DerivedPoint{Z, ls};
+    case 16:
+        return DerivedPoint{Z, cs};
+    case 17:
+        return DerivedPoint{Z, lp};
+    case 18:
+        return DerivedPoint{Z, cp};
+    case 19:
+        return DerivedPoint{lp, Z / C};
+    case 20:
+        return DerivedPoint{cp, Z / C};
     default: // 21: relative permittivity, real and imaginary part
-        if (!(ar > 0))
-            return std::nullopt;
+        if (!(ar > 0)) return std::nullopt;
         return DerivedPoint{-S * d / ((S * S + C) * e0 * Z * ar * w), C * d / (e0 * Z * ar * w)};
     }
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 struct ParameterPair {
-    std::string_view ListText; // entry of the parameter list
-    std::string_view Command;  // analyzer command selecting it
+    std::string_view ListText;     // entry of the parameter list
+    std::string_view Command;      // analyzer command selecting it
     std::string_view NameA, UnitA; // series 1, left axis
     std::string_view NameB, UnitB; // series 2, right axis
 };

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -30,10 +30,10 @@ TEST(FormatFixed, Table) {
         {6, 3, 1.5, " 1.500"},
         {6, 3, 40000, "40000.000"},
         {1, 3, 0, "0.000"},
-        {1, 3, 0.0005, "0.001"},     // rounds up into the last decimal
-        {1, 2, 9.995, "9.99"},       // 9.99499999999999957 at 18 digits stays below
+        {1, 3, 0.0005, "0.001"}, // rounds up into the last decimal
+        {1, 2, 9.995, "9.99"},   // 9.99499999999999957 at 18 digits stays below
         {1, 9, -37260683245508.40625, "-37260683245508.406300000"}, // a tie at the 19th digit
-        {1, 1, 9.96, "10.0"},        // carry through all digits
+        {1, 1, 9.96, "10.0"},                                       // carry through all digits
         {1, 0, 0.4, "0"},
         {1, 0, 0.5, "1"},
         {1, 3, 1e20, "100000000000000000000.000"},
@@ -52,8 +52,7 @@ TEST(FormatFixed, Table) {
 std::string RoundDigits(std::string digits, int keep) {
     // digits: plain digit string, returns rounded string of equal length with
     // zeros beyond keep (may grow by one on overflow)
-    if (keep >= static_cast<int>(digits.size()))
-        return digits;
+    if (keep >= static_cast<int>(digits.size())) return digits;
     const bool up = keep >= 0 && digits[keep] >= '5';
     for (std::size_t i = std::max(keep, 0); i < digits.size(); ++i)
         digits[i] = '0';
@@ -79,19 +78,16 @@ std::string Reference(int decimals, double value) {
     const std::size_t firstSig = digits.find_first_not_of('0');
     if (firstSig != std::string::npos) {
         std::string r = RoundDigits(digits, static_cast<int>(firstSig) + 18);
-        if (r.size() > digits.size())
-            ++intLen;
+        if (r.size() > digits.size()) ++intLen;
         digits = r;
     }
     const std::size_t before = digits.size();
     digits = RoundDigits(digits, intLen + decimals);
-    if (digits.size() > before)
-        ++intLen;
+    if (digits.size() > before) ++intLen;
     std::string integer = digits.substr(0, intLen);
     integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
     std::string text = integer;
-    if (decimals > 0)
-        text += "." + digits.substr(intLen, decimals);
+    if (decimals > 0) text += "." + digits.substr(intLen, decimals);
     return (value < 0 ? "-" : "") + text;
 }
 
@@ -121,9 +117,9 @@ TEST(FormatInt, Values) {
 
 TEST(ParseReal, Table) {
     const std::pair<const char*, double> cases[] = {
-        {"0.500", 0.5}, {" 1.000 kHz", 1}, {"-5", 5},      {".5", 5},       {"abc", 0},
-        {"", 0},        {"2E3", 2000},     {"1e", 1},      {"0,5", 0},      {"12,5", 12},
-        {"1.5,2", 15},  {"1.5e-3", 1.5e-3}, {"+4.0000E+01", 40}, {"1.2.3", 12}, {"7e+x3", 7},
+        {"0.500", 0.5}, {" 1.000 kHz", 1},      {"-5", 5},           {".5", 5},     {"abc", 0},
+        {"", 0},        {"2E3", 2000},          {"1e", 1},           {"0,5", 0},    {"12,5", 12},
+        {"1.5,2", 15},  {"1.5e-3", 1.5e-3},     {"+4.0000E+01", 40}, {"1.2.3", 12}, {"7e+x3", 7},
         {"  42  ", 42}, {"110000.000", 110000}, {"3.", 3},
     };
     for (const auto& [text, value] : cases)
@@ -154,8 +150,7 @@ TEST(FileSizeKB, Sizes) {
 }
 
 TEST(FileSizeKB, UnreadableFileRaises) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     QTemporaryDir dir;
     QFile f(dir.filePath("locked"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -172,9 +167,9 @@ namespace {
 
 TEST(ReadDecimalStrict, Table) {
     const std::pair<const char*, double> cases[] = {
-        {"0", 0},       {"", 0},          {"  -55", -55},  {"200000", 200000}, {"0.040", 0.04},
-        {"+2", 2},      {"1e3", 1000},    {"12.5abc", 125}, {"-5x", 5},        {"abc", 0},
-        {"100.5 ", 1005}, {"1e", 1},      {"-0.5", -0.5},
+        {"0", 0},         {"", 0},       {"  -55", -55},   {"200000", 200000}, {"0.040", 0.04},
+        {"+2", 2},        {"1e3", 1000}, {"12.5abc", 125}, {"-5x", 5},         {"abc", 0},
+        {"100.5 ", 1005}, {"1e", 1},     {"-0.5", -0.5},
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(ReadDecimalStrict(text), value) << '"' << text << '"';

@@ -22,14 +22,12 @@ std::optional<FileDialogResult> ScriptedDialogs::AnswerFile(bool save, const Fil
     }
     const std::optional<FileAnswer> a = FileAnswers.front();
     FileAnswers.pop_front();
-    if (!a)
-        return std::nullopt;
+    if (!a) return std::nullopt;
     int index = request.FilterIndex;
     QString ext = request.DefaultExt;
     if (a->PickFilterIndex > 0 && a->PickFilterIndex != index) {
         index = a->PickFilterIndex;
-        if (request.OnTypeChange)
-            request.OnTypeChange(index, ext);
+        if (request.OnTypeChange) request.OnTypeChange(index, ext);
     }
     QString name = a->FileName;
     if (!name.startsWith(u'/') && !request.InitialDir.isEmpty())
@@ -47,8 +45,7 @@ std::optional<FileDialogResult> ScriptedDialogs::SaveFile(const FileDialogReques
 
 std::optional<std::uint32_t> ScriptedDialogs::ChooseColor(std::uint32_t) {
     ++ColorRequests;
-    if (ColorAnswers.empty())
-        return std::nullopt;
+    if (ColorAnswers.empty()) return std::nullopt;
     const auto a = ColorAnswers.front();
     ColorAnswers.pop_front();
     return a;
@@ -56,8 +53,7 @@ std::optional<std::uint32_t> ScriptedDialogs::ChooseColor(std::uint32_t) {
 
 bool ScriptedDialogs::PrintSetup(QPrinter&) {
     ++PrintSetupRequests;
-    if (PrintSetupAnswers.empty())
-        return false;
+    if (PrintSetupAnswers.empty()) return false;
     const bool a = PrintSetupAnswers.front();
     PrintSetupAnswers.pop_front();
     return a;

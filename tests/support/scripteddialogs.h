@@ -27,7 +27,7 @@ struct FileAnswer {
 };
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     ModalResult MessageDlg(const QString& text, MsgKind kind, MsgButtons buttons) override;
     std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
     std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
@@ -48,6 +48,6 @@ public:
     int PrintSetupRequests = 0;
     int Sounds = 0;
 
-private:
+  private:
     std::optional<FileDialogResult> AnswerFile(bool save, const FileDialogRequest& request);
 };

@@ -1,15 +1,15 @@
 #pragma once
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 
 // A temporary folder that the program takes as its program folder.
 class TempAppDir {
-public:
+  public:
     TempAppDir() { qputenv("QUARVEX_APPDIR", dir_.path().toLocal8Bit()); }
     ~TempAppDir() { qunsetenv("QUARVEX_APPDIR"); }
     QString path() const { return dir_.path() + u'/'; }
     QString file(const QString& name) const { return path() + name; }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
