@@ -40,6 +40,7 @@ void TForm1::Button12Click() {
         session_.Sicl->InterfaceName = interfaceName; // a corrected name takes effect
     if (!session_.Sicl) {
         LogLine(QStringLiteral("Error: HPIB Controller not found!"));
+        SetMeasuringButtonsEnabled(false);
         return;
     }
     LogLine(QStringLiteral("HPIB Controller initialized - ") + session_.ControllerName);
@@ -114,6 +115,8 @@ void TForm1::Button6Click() {
         }
     });
     g.ClearAll();
+    // The canvas needs no preparation: the after-paint handler draws the
+    // progress text on a white background of its own.
     ShowGraphMessageNow(QStringLiteral("Loading Overview..."));
     // Two segments split at 5 MHz; after a segment that did not arrive the
     // analyzer is not kept waiting for another.

@@ -354,20 +354,55 @@ TEST_F(Connected, ChosenParameterGoesToTheAnalyzerAndTheChart) {
     form()->ComboBox1Change();
 }
 
-// A window of its own: the first "Connect..." finds nothing.
-TEST(ConnectWithoutAnalyzer, LogsThreeLinesAndEnablesNothing) {
+// A window of its own, connected three times: nothing at the first name, the
+// analyzer after correcting it, nothing at another address.
+TEST(Reconnect, FollowsTheFieldsAndEnablesOnlyWhatFoundTheAnalyzer) {
     sicl::ResetSimulators();
+    sicl::Transcript::Global().Clear();
     MeasuringForm f;
-    f.Connect("sim0", 5); // the simulated analyzer answers at 17 only
-    EXPECT_EQ(f.Log(), (QStringList{"Initializing HP Controller...", "HPIB Controller initialized - sim0",
+    const auto buttons = {f.ui->Button6,  f.ui->Button7,  f.ui->Button8,
+                          f.ui->Button11, f.ui->Button13, f.ui->Button17};
+    auto enabled = [&] {
+        int n = 0;
+        for (QPushButton* b : buttons)
+            n += b->isEnabled();
+        return n;
+    };
+
+    f.Connect("nosuch0");
+    EXPECT_EQ(f.Log(), (QStringList{"Initializing HP Controller...", "HPIB Controller initialized - nosuch0",
                                     "Error: Agilent 4294A not found!"}));
-    for (QWidget* b :
-         {f.ui->Button6, f.ui->Button7, f.ui->Button8, f.ui->Button11, f.ui->Button13, f.ui->Button17})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(enabled(), 0);
     EXPECT_EQ(f.ui->PageControl1->currentIndex(), 0);
     EXPECT_TRUE(f.dialogs.Messages.isEmpty());
     EXPECT_EQ(f.session.DeviceId, 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // the corrected interface name is the one opened
+    f.ui->Memo2->clear();
+    f.Connect("sim0");
+    EXPECT_EQ(f.Log().value(1), "HPIB Controller initialized - sim0");
+    EXPECT_EQ(f.Log().last(), "Calibration Complete.");
+    EXPECT_EQ(enabled(), 6);
+    const std::int32_t found = f.session.DeviceId;
+    EXPECT_NE(found, 0);
+
+    // no analyzer at the address: the three lines, and the measuring buttons
+    // are off again; the previous device session does not stay open
+    f.ui->Memo2->clear();
+    f.ui->PageControl1->setCurrentIndex(0);
+    sicl::Transcript::Global().Clear();
+    f.Connect("sim0", 5);
+    EXPECT_EQ(f.Log(), (QStringList{"Initializing HP Controller...", "HPIB Controller initialized - sim0",
+                                    "Error: Agilent 4294A not found!"}));
+    EXPECT_EQ(enabled(), 0);
+    EXPECT_EQ(f.ui->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(f.session.DeviceId, 0);
+    const auto entries = sicl::Transcript::Global().Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].Id, found);
+    EXPECT_EQ(entries[0].Data, "iclose");
+    EXPECT_TRUE(CommandsSent().empty());
 }
 
 // The analyzer stops answering in the middle of the first sweep.
