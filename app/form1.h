@@ -12,6 +12,7 @@ namespace Ui {
 class TForm1;
 }
 class ExitHandlers;
+class TFastGraph;
 struct Session;
 
 struct TForm1Options {
@@ -49,6 +50,40 @@ class TForm1 : public QMainWindow {
     void Beenden1Click();
     void Hilfe1Click();
 
+    // ---- Measuring (instrument area) ----
+    // Handlers raise their errors; the connections made in
+    // ConnectMeasuringControls run them inside the handler guard.
+    // Connection and acquisition
+    void Button12Click(); // "Connect..."
+    void Button6Click();  // "Read New Spectrum"
+    void Button7Click();  // "Read More Points"
+    // Parameter, span and zoom
+    void ComboBox1Change(); // derives series 1 and 2 from the raw series 3 and 4
+    void zoom(double a, double b);
+    void ruecksetzen(); // analyzer back to parameter, zoom entry and continuous sweep
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void Edit1Exit();
+    void Edit2Exit();
+    // Visual options
+    void Button15Click();
+    void Button16Click();
+    void Edit13Exit();
+    void Edit16Exit();
+    void CheckBox5Click();
+    // Analyzer settings and compensation
+    void Edit12Exit();
+    void Edit14Exit();
+    void Edit15Exit();
+    void Button17Click(); // "Apply"
+    void Button13Click(); // "Preset"
+    void Button11Click(); // "Calibrate New Sampleholder"
+    // Drawn after every rendering of the measurement chart: the resonance
+    // markers and the prompt or progress text GraphMessage.
+    void fastgraph1AfterPaint(TFastGraph* sender);
+    // Appends one line to the instrument log (Memo2).
+    void LogLine(const QString& line);
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -80,6 +115,21 @@ class TForm1 : public QMainWindow {
 
     // Design-time settings of the three charts (chart area)
     void InitChartDesign();
+
+    // Measuring (instrument area)
+    void ConnectMeasuringControls();
+    void SetMeasuringButtonsEnabled(bool enabled);
+    // One sweep of 401 points from start to stop (kHz) added to series 3 and
+    // 4; false, with nothing added, when the traces did not arrive whole.
+    bool SweepIntoRawSeries(const char* command, double startKHz, double stopKHz);
+    void ShowGraphMessageNow(const QString& text); // repaints at once, the text on top
+    void DrawGraphMessage(TFastGraph& graph);
+
+    // Steps of the measuring sequences that belong to other areas.
+    void BackupSpectrumOnScreen();                // data table backup before a new spectrum (records area)
+    void RunSpotMeasurement();                    // "CT / eps / tand" before a new spectrum (evaluation area)
+    void AddSpotPoint();                          // the spot point into series 3 and 4 (evaluation area)
+    void DrawResonanceMarkers(TFastGraph& graph); // "MIN"/"MAX" lines after a rendering (evaluation area)
 
     std::unique_ptr<Ui::TForm1> ui_;
     Session& session_;

@@ -1,10 +1,9 @@
-// Steps of the main window's start-up and shut-down sequences that belong to
-// other areas. Each stays empty here until its area is built; that area then
+// Steps of the main window's start-up, shut-down and measuring sequences that
+// belong to other areas. Each stays empty here until its area is built; that area then
 // defines it in its own source file and removes it from this one.
 #include "app/form1.h"
 
 void TForm1::LoadSampleTypeList() {}
-void TForm1::InitMeasurementChart() {}
 void TForm1::InitComparisonChart() {}
 void TForm1::OpenStartupFile() {}
 
@@ -13,4 +12,8 @@ void TForm1::AskSaveProtocolOnClose() {}
 void TForm1::WriteDataTableBackup(const QString&) {}
 void TForm1::WriteProtocolBackup(const QString&) {}
 void TForm1::AskSaveProtocolAtEnd() {}
-void TForm1::CloseAnalyzer() {}
+
+void TForm1::BackupSpectrumOnScreen() {}
+void TForm1::RunSpotMeasurement() {}
+void TForm1::AddSpotPoint() {}
+void TForm1::DrawResonanceMarkers(TFastGraph&) {}

@@ -40,11 +40,11 @@ double QueryReal(Session& session, const std::string& name, double& value) {
     return value;
 }
 
-void ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count) {
-    if (!session.Sicl) return;
+bool ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count) {
+    if (!session.Sicl) return false;
     session.Sicl->WriteText(session.DeviceId, Upper(trace) == "A" ? "TRAC A" : "TRAC B");
     session.Sicl->WriteText(session.DeviceId, "OUTPDTRC?");
-    session.Sicl->ReadReals(session.DeviceId, count, values);
+    return session.Sicl->ReadReals(session.DeviceId, count, values) == 0;
 }
 
 void SetSweepRange(Session& session, double startKHz, double stopKHz) {

@@ -20,7 +20,8 @@ void SendCommand(Session& session, const std::string& command);
 // Sends name + "?" and reads the reply as a number into value (ParseReal).
 double QueryReal(Session& session, const std::string& name, double& value);
 // "TRAC A" for "a"/"A", otherwise "TRAC B"; then "OUTPDTRC?" and count values.
-void ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count = 401);
+// True when all of them arrived; values that did not arrive are 0.
+bool ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count = 401);
 // "STAR " and "STOP " with the frequencies in Hz (kHz given).
 void SetSweepRange(Session& session, double startKHz, double stopKHz);
 // "TRAC A", "FMT LOGY"/"FMT LINY", "TRAC B", "FMT LOGY"/"FMT LINY".

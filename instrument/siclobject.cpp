@@ -46,13 +46,14 @@ std::string TSicl::ReadText(std::int32_t id, std::string& reply) {
     return reply;
 }
 
-void TSicl::ReadReals(std::int32_t id, int count, std::span<double> values) {
+int TSicl::ReadReals(std::int32_t id, int count, std::span<double> values) {
     const int n = std::clamp(count, 0, std::min<int>(kMaxReals, static_cast<int>(values.size())));
-    if (n == 0) return;
+    if (n == 0) return I_ERR_PARAM;
     std::vector<double> pairs(2 * static_cast<std::size_t>(n), 0.0);
-    iscanf(id, ListFormat(n).c_str(), pairs.data());
+    const int status = iscanf(id, ListFormat(n).c_str(), pairs.data());
     for (int i = 0; i < n; ++i)
         values[i] = pairs[2 * static_cast<std::size_t>(i)];
+    return status;
 }
 
 void TSicl::SetTimeout(std::int32_t id, std::int32_t ms) {

@@ -25,8 +25,9 @@ class TSicl {
     std::string ReadText(std::int32_t id, std::string& reply);
     // Reads 2 x count comma-separated reals and keeps the first of each pair
     // in values[0 .. count-1]; values that did not arrive are 0. count is
-    // limited to 401 and to the size of values.
-    void ReadReals(std::int32_t id, int count, std::span<double> values);
+    // limited to 401 and to the size of values. Returns the scan's status (0
+    // when every value arrived); the object's status is left as it was.
+    int ReadReals(std::int32_t id, int count, std::span<double> values);
     void SetTimeout(std::int32_t id, std::int32_t ms);
     void ClearDevice(std::int32_t id);
     std::string ErrorText(std::string& text) const;

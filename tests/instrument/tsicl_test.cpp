@@ -114,8 +114,8 @@ TEST_F(InstrumentTest, ReadTraceSelectsTheTraceAndKeepsTheValues) {
     WaitComplete(session, 30000);
     session.TraceA.fill(-1);
     session.TraceB.fill(-1);
-    ReadTrace(session, "B", session.TraceB);
-    ReadTrace(session, "a", session.TraceA);
+    EXPECT_TRUE(ReadTrace(session, "B", session.TraceB));
+    EXPECT_TRUE(ReadTrace(session, "a", session.TraceA));
     const auto w = Written();
     EXPECT_EQ(std::vector<std::string>(w.end() - 4, w.end()),
               (std::vector<std::string>{"TRAC B\r\n", "OUTPDTRC?\r\n", "TRAC A\r\n", "OUTPDTRC?\r\n"}));
@@ -140,7 +140,7 @@ TEST_F(InstrumentTest, ReadRealsKeepsTheFirstOfEachPair) {
     EXPECT_EQ(s.ListFormat(401), "%,802lf");
     std::vector<double> values(401, -1);
     s.WriteText(id, "OUTPDTRC?");
-    s.ReadReals(id, 401, values);
+    EXPECT_EQ(s.ReadReals(id, 401, values), 0);
     for (int i = 0; i < 401; ++i)
         ASSERT_EQ(values[i], 2 * i + 1) << i;
     // more values than a trace holds are not read
@@ -158,7 +158,8 @@ TEST_F(InstrumentTest, ValuesThatDidNotArriveAreZero) {
     sicl::ConfigureSimulator("sim0", cfg);
     Connect();
     session.TraceA.fill(-1);
-    ReadTrace(session, "A", session.TraceA);
+    EXPECT_FALSE(ReadTrace(session, "A", session.TraceA)); // the caller learns that the trace is short
+    EXPECT_EQ(session.Sicl->Status, 0);                    // the object's status stays that of the write
     EXPECT_GT(session.TraceA[9], 0);
     EXPECT_EQ(session.TraceA[10], 0);
     EXPECT_EQ(session.TraceA[400], 0);
@@ -211,11 +212,12 @@ TEST_F(InstrumentTest, HungAnalyzerEndsLongWaitsAtTheTestLimit) {
     const auto t0 = std::chrono::steady_clock::now();
     SendCommand(session, "SING");
     WaitComplete(session, 30000);
-    ReadTrace(session, "A", session.TraceA);
+    const bool complete = ReadTrace(session, "A", session.TraceA);
     const auto took = std::chrono::steady_clock::now() - t0;
     sicl::SetTimeoutLimit(0);
     EXPECT_EQ(start, 40);
     EXPECT_EQ(session.Sicl->Status, 0); // the status of the last call, the time-out setting
+    EXPECT_FALSE(complete);
     EXPECT_EQ(session.TraceA[0], 0);
     EXPECT_GE(took, std::chrono::milliseconds(280));
     EXPECT_LT(took, std::chrono::milliseconds(2000));
@@ -270,7 +272,7 @@ TEST_F(InstrumentTest, WithoutSiclEveryFunctionIsSilent) {
     WaitComplete(session, 30000);
     SendCommand(session, "PRES");
     EXPECT_EQ(QueryReal(session, "STAR", value), 123);
-    ReadTrace(session, "A", session.TraceA);
+    EXPECT_FALSE(ReadTrace(session, "A", session.TraceA));
     SetSweepRange(session, 100, 200);
     SetTraceScales(session, true, true);
     EXPECT_EQ(value, 123);

@@ -1,0 +1,181 @@
+// The measurement chart's set-up, the displayed parameter pair, the span shown
+// on chart and analyzer, the log switches, the range fields and the visual
+// options.
+#include "app/controls.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/misc.h"
+#include "app/numread.h"
+#include "app/session.h"
+#include "chart/fastgraph.h"
+#include "instrument/hp4294.h"
+#include "instrument/measuring.h"
+#include "instrument/parameters.h"
+#include "ui_form1.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+QString Fixed3(double v) {
+    return QString::fromStdString(FormatFixed(1, 3, v));
+}
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void TForm1::InitMeasurementChart() {
+    TFastGraph& g = *ui_->fastgraph1;
+    g.BackgroundColor = clWhite;
+    g.LineColor = clBlack;
+    g.GridColor = clGray;
+    for (tfastaxis* axis : {&g.XAxis, &g.YAxis, &g.Y2Axis}) {
+        axis->Visible = true;
+        axis->Grid = false;
+    }
+    g.YAxis.Autoscale = true;
+    g.Y2Axis.Autoscale = true;
+    const struct {
+        int series;
+        TColor color;
+        int axis;
+    } curves[] = {{1, clRed, 0}, {2, clBlue, 1}};
+    for (const auto& c : curves) {
+        TFastSeries& s = g.Series[c.series];
+        s.Visible = true;
+        s.Color = c.color;
+        s.Axis = c.axis;
+        s.Width = 2;
+    }
+    g.Invalidate();
+}
+
+void TForm1::ComboBox1Change() {
+    TFastGraph& g = *ui_->fastgraph1;
+    g.ClearSeries(1);
+    g.ClearSeries(2);
+    session_.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
+    const ParameterPair& row = ParameterRow(session_.ParamIndex);
+    SendCommand(session_, std::string(row.Command));
+    zoom(session_.SpanStart, session_.SpanStop);
+    g.YAxis.SetTitle(Utf8(AxisTitle(row.NameA, row.UnitA)));
+    g.Y2Axis.SetTitle(Utf8(AxisTitle(row.NameB, row.UnitB)));
+    ui_->CheckBox1->setText(Utf8(row.NameA) + QStringLiteral(" logarithmic"));
+    ui_->CheckBox2->setText(Utf8(row.NameB) + QStringLiteral(" logarithmic"));
+
+    // Raw |Z| and theta of exactly 0 are stored back as 1e-300, so that
+    // nothing divides by zero in this or a later derivation.
+    const TFastPointList& z = g.Series[3].Points;
+    const TFastPointList& theta = g.Series[4].Points;
+    const std::size_t n = std::min(z.size(), theta.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double f = z[i].X;
+        double zi = z[i].Y;
+        double thetai = theta[i].Y;
+        const auto value = DeriveParameter(session_.ParamIndex, f, zi, thetai, session_.ElectrodeDistanceMM,
+                                           session_.ElectrodeAreaMM2);
+        if (zi != z[i].Y) g.Series[3].Points.SetY(i, zi);
+        if (thetai != theta[i].Y) g.Series[4].Points.SetY(i, thetai);
+        if (value) {
+            g.AddPoint(1, f, value->A);
+            g.AddPoint(2, f, value->B);
+        }
+    }
+    zoom(session_.SpanStart, session_.SpanStop);
+}
+
+void TForm1::zoom(double a, double b) {
+    if (a > b) std::swap(a, b);
+    SetSweepRange(session_, a, b);
+    SendCommand(session_, "TRAC A;AUTO;TRAC B;AUTO;CONT");
+    TFastGraph& g = *ui_->fastgraph1;
+    g.XAxis.Min = a;
+    g.XAxis.Max = b;
+    session_.SpanStart = a;
+    session_.SpanStop = b;
+    ui_->Edit1->setText(Fixed3(session_.SpanStart));
+    ui_->Edit2->setText(Fixed3(session_.SpanStop));
+}
+
+void TForm1::ruecksetzen() {
+    SendCommand(session_, std::string(ParameterRow(session_.ParamIndex).Command));
+    SetTraceScales(session_, session_.LogTraceA, session_.LogTraceB);
+    const ZoomEntry& shown = session_.ZoomStack[std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel)];
+    zoom(shown.Start, shown.Stop);
+    session_.CursorX = -200;
+    SendCommand(session_, "CONT;TRAC A;AUTO;TRAC B;AUTO");
+    ui_->fastgraph1->Invalidate();
+    dialogs_.InformationSound();
+}
+
+void TForm1::CheckBox1Click() {
+    session_.LogTraceA = ui_->CheckBox1->isChecked();
+    SetTraceScales(session_, session_.LogTraceA, session_.LogTraceB);
+    ui_->fastgraph1->YAxis.SetLog(session_.LogTraceA);
+}
+
+void TForm1::CheckBox2Click() {
+    session_.LogTraceB = ui_->CheckBox2->isChecked();
+    SetTraceScales(session_, session_.LogTraceA, session_.LogTraceB);
+    ui_->fastgraph1->Y2Axis.SetLog(session_.LogTraceB);
+}
+
+// The range fields are read strictly (a sign counts, trailing text ends the
+// number); the other field of the pair is taken as it stands.
+void TForm1::Edit1Exit() {
+    const double value = ReadDecimalStrict(ui_->Edit1->text().toStdString());
+    if (value == session_.SpanStart) return;
+    session_.SpanStart = measuring::LimitSpanKHz(value);
+    session_.SpanStop = ParseReal(ui_->Edit2->text().toStdString());
+    zoom(session_.SpanStart, session_.SpanStop);
+    ui_->fastgraph1->Invalidate();
+}
+
+void TForm1::Edit2Exit() {
+    const double value = ReadDecimalStrict(ui_->Edit2->text().toStdString());
+    if (value == session_.SpanStop) return;
+    session_.SpanStop = measuring::LimitSpanKHz(value);
+    ui_->Edit2->setText(Fixed3(session_.SpanStop));
+    session_.SpanStart = ParseReal(ui_->Edit1->text().toStdString());
+    zoom(session_.SpanStart, session_.SpanStop);
+    ui_->fastgraph1->Invalidate();
+}
+
+// Visual options: the chart shows them at its next rendering.
+
+void TForm1::Button15Click() {
+    if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(ui_->Shape1))) {
+        SetShapeBrushColor(ui_->Shape1, *color);
+        ui_->fastgraph1->Series[1].Color = *color;
+    }
+}
+
+void TForm1::Button16Click() {
+    if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(ui_->Shape2))) {
+        SetShapeBrushColor(ui_->Shape2, *color);
+        ui_->fastgraph1->Series[2].Color = *color;
+    }
+}
+
+void TForm1::Edit13Exit() {
+    const std::int32_t width =
+        measuring::LimitLineWidth(ReadIntegerLenient(ui_->Edit13->text().toStdString()));
+    ui_->Edit13->setText(QString::fromStdString(FormatInt(width)));
+    ui_->fastgraph1->Series[1].Width = width;
+}
+
+void TForm1::Edit16Exit() {
+    const std::int32_t width =
+        measuring::LimitLineWidth(ReadIntegerLenient(ui_->Edit16->text().toStdString()));
+    ui_->Edit16->setText(QString::fromStdString(FormatInt(width)));
+    ui_->fastgraph1->Series[2].Width = width;
+}
+
+void TForm1::CheckBox5Click() {
+    ui_->fastgraph1->ShowPoints = ui_->CheckBox5->isChecked();
+}
