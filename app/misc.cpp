@@ -1,5 +1,6 @@
 #include "app/misc.h"
 
+#include "app/decimalscan.h"
 #include "app/errors.h"
 
 #include <algorithm>
@@ -103,32 +104,7 @@ double ParseReal(std::string_view text) {
     const auto last = std::find_if(text.rbegin(), text.rend(), isDigit).base();
     const std::string_view s(first, last);
 
-    std::string number; // the accepted text so far, for strtod
-    std::string digits; // the digits of the number part, point ignored
-    std::size_t i = 0;
-    auto fallback = [&] { return std::strtod(digits.c_str(), nullptr); };
-    while (i < s.size() && isDigit(s[i]))
-        digits.push_back(s[i++]);
-    number = digits;
-    if (i < s.size() && s[i] == '.') {
-        number.push_back('.');
-        ++i;
-        while (i < s.size() && isDigit(s[i])) {
-            digits.push_back(s[i]);
-            number.push_back(s[i++]);
-        }
-    }
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        number.push_back('e');
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
-        const std::size_t expStart = i;
-        while (i < s.size() && isDigit(s[i]))
-            number.push_back(s[i++]);
-        if (i == expStart) return fallback();
-    }
-    if (i != s.size()) return fallback();
-    return std::strtod(number.c_str(), nullptr);
+    return ScanDecimal(s).Value();
 }
 
 void WaitMs(std::uint16_t ms) {

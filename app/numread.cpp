@@ -1,5 +1,6 @@
 #include "app/numread.h"
 
+#include "app/decimalscan.h"
 #include "app/errors.h"
 
 #include <algorithm>
@@ -63,33 +64,9 @@ double ReadDecimalStrict(std::string_view s) {
     std::size_t i = SkipBlanks(s);
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    std::string number;
-    std::string digits;
-    auto fallback = [&] { return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr); };
-    while (i < s.size() && IsDigit(s[i])) {
-        digits.push_back(s[i]);
-        number.push_back(s[i++]);
-    }
-    if (i < s.size() && s[i] == '.') {
-        number.push_back('.');
-        ++i;
-        while (i < s.size() && IsDigit(s[i])) {
-            digits.push_back(s[i]);
-            number.push_back(s[i++]);
-        }
-    }
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        number.push_back('e');
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
-        const std::size_t start = i;
-        while (i < s.size() && IsDigit(s[i]))
-            number.push_back(s[i++]);
-        if (i == start) return fallback();
-    }
-    if (i != s.size() || digits.empty()) return fallback();
-    const double v = std::strtod(number.c_str(), nullptr);
-    return negative ? -v : v;
+    const DecimalScan r = ScanDecimal(s.substr(i));
+    const double v = r.Value();
+    return negative && r.Complete ? -v : v;
 }
 
 std::int64_t ReadIntegerLenient(std::string_view text) {
