@@ -57,6 +57,9 @@ class TForm1 : public QMainWindow {
     void Button12Click(); // "Connect..."
     void Button6Click();  // "Read New Spectrum"
     void Button7Click();  // "Read More Points"
+    // "Save Traffic Transcript..." in the log's context menu: the analyzer
+    // traffic as a text file, for a bug report.
+    void SaveTranscriptClick();
     // Parameter, span and zoom
     void ComboBox1Change(); // derives series 1 and 2 from the raw series 3 and 4
     void zoom(double a, double b);
@@ -118,6 +121,7 @@ class TForm1 : public QMainWindow {
 
     // Measuring (instrument area)
     void ConnectMeasuringControls();
+    void InitTranscriptMenu();
     void SetMeasuringButtonsEnabled(bool enabled);
     // One sweep of 401 points from start to stop (kHz) added to series 3 and
     // 4; false, with nothing added, when the traces did not arrive whole.

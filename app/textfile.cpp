@@ -72,11 +72,16 @@ QStringList ReadTextLines(const QString& fileName) {
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += ToWin1252(line) + "\r\n";
+    WriteFileBytes(fileName, bytes);
+}
+
+void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) Fail(f, fileName);
-    for (const QString& line : lines) {
-        if (f.write(ToWin1252(line) + "\r\n") < 0) Fail(f, fileName);
-    }
+    if (f.write(bytes.data(), bytes.size()) != bytes.size()) Fail(f, fileName);
     // commit() does not report a failure of its own final flush
     if (!f.flush() || !f.commit()) Fail(f, fileName);
 }

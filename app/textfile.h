@@ -21,3 +21,6 @@ QStringList ReadTextLines(const QString& fileName);
 // in the same folder and renamed over the target, so a failed write leaves an
 // existing file intact. Throws EInOutError on failure.
 void WriteTextLines(const QString& fileName, const QStringList& lines);
+
+// Replaces the file's contents with the bytes, the same safe way.
+void WriteFileBytes(const QString& fileName, QByteArrayView bytes);

@@ -41,4 +41,5 @@ void TForm1::ConnectMeasuringControls() {
         SetExitHandler(e.field, [this, handler = e.handler] { (this->*handler)(); });
 
     ui_->fastgraph1->OnAfterPaint = [this](TFastGraph* sender) { fastgraph1AfterPaint(sender); };
+    InitTranscriptMenu();
 }
