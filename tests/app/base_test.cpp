@@ -3,6 +3,7 @@
 #include "app/guard.h"
 #include "app/textfile.h"
 #include "app/timestamp.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QDir>
@@ -74,16 +75,11 @@ TEST(TextFile, FailedWriteKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString name = dir.filePath("keep.txt");
     WriteTextLines(name, {"old"});
-    // a file size limit makes the write fail as a full disk would, also for root
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(WriteTextLines(name, {QString(5000, u'x')}), EInOutError);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_THROW(WriteTextLines(name, {QString(5000, u'x')}), EInOutError);
+    }
     EXPECT_EQ(ReadTextLines(name), QStringList{"old"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"});
 }

@@ -4,6 +4,8 @@
 #include "chart/diagramfile.h"
 #include "chart/fastgraph.h"
 
+#include "tests/support/filesizelimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -444,22 +446,18 @@ TEST_F(DiagramFile, FailedSaveLeavesTheOldFileUntouched) {
     TFastGraph big;
     for (int k = 0; k < 1000; ++k)
         big.AddPoint(1, k, k);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     std::string message;
-    try {
-        big.SaveToFile(Path("chart.dia"));
-    } catch (const EInOutError& e) {
-        failed = true;
-        message = e.what();
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        try {
+            big.SaveToFile(Path("chart.dia"));
+        } catch (const EInOutError& e) {
+            failed = true;
+            message = e.what();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(failed);
     EXPECT_EQ(message, "File too large: " + Path("chart.dia").toStdString());
     EXPECT_EQ(ReadAll(Path("chart.dia")), before);

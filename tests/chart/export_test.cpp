@@ -7,6 +7,8 @@
 #include "chart/imagefile.h"
 #include "tests/chart/emfreader.h"
 
+#include "tests/support/filesizelimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -334,20 +336,16 @@ TEST_F(ChartExport, FailedExportsRaiseAndKeepTheOldFile) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(old);
         }
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         bool failed = false;
-        try {
-            e.save(Path(e.name));
-        } catch (const EInOutError&) {
-            failed = true;
+        {
+            const FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.Active());
+            try {
+                e.save(Path(e.name));
+            } catch (const EInOutError&) {
+                failed = true;
+            }
         }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
         EXPECT_TRUE(failed);
         EXPECT_EQ(ReadAll(Path(e.name)), old);
     }
