@@ -1,6 +1,7 @@
 // quarvex-sim: the simulated 4294A impedance analyzer as a network server.
 #include "simulator/server.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +132,10 @@ int main(int argc, char** argv) {
             need([&](const char* t) { return Int(t, options.Analyzer.SweepTimeMs); });
         } else if (a == "--noise") {
             need([&](const char* t) {
-                char* end = nullptr;
-                options.Analyzer.Noise = std::strtod(t, &end);
-                return *t && !*end && options.Analyzer.Noise >= 0 && options.Analyzer.Noise < 1;
+                const char* end = t + std::strlen(t);
+                const auto [stop, ec] = std::from_chars(t, end, options.Analyzer.Noise);
+                return ec == std::errc{} && stop == end && options.Analyzer.Noise >= 0 &&
+                       options.Analyzer.Noise < 1;
             });
         } else if (a == "--seed") {
             need([&](const char* t) {

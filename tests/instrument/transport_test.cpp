@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -121,10 +122,38 @@ TEST_P(TransportTest, ReadThatTimesOutEndsWithinTheTimeSet) {
     EXPECT_EQ(reply, "Timeout occurred");
     EXPECT_GE(took, std::chrono::milliseconds(190));
     EXPECT_LT(took, std::chrono::milliseconds(1500));
-    // the session goes on
+    // after a device clear the session goes on (on a raw socket the reply
+    // that never came would otherwise be waited for, see below)
+    session.Sicl->ClearDevice(session.DeviceId);
     session.Sicl->SetTimeout(session.DeviceId, 2000);
     double start = 0;
     EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+}
+
+// A completion that answers just after its wait gave up: the late "1" must
+// not answer the next query, neither when it arrives while that query waits
+// nor when it is there before the query is sent.
+TEST_P(TransportTest, LateReplyIsNeverTakenForALaterQuery) {
+    sim::Faults f;
+    f.OpcDelayMs = 300;
+    StartServer(WithFaults(f));
+    Connect();
+    for (const int pauseMs : {0, 500}) {
+        SCOPED_TRACE(pauseMs);
+        session.Sicl->SetTimeout(session.DeviceId, 150);
+        session.Sicl->WriteText(session.DeviceId, "*OPC?");
+        std::string reply;
+        session.Sicl->ReadText(session.DeviceId, reply);
+        EXPECT_EQ(session.Sicl->Status, I_ERR_TIMEOUT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        session.Sicl->SetTimeout(session.DeviceId, 2000);
+        double start = 0, stop = 0;
+        EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+        EXPECT_EQ(QueryReal(session, "STOP", stop), 110e6);
+        session.Sicl->WriteText(session.DeviceId, "*IDN?");
+        EXPECT_EQ(session.Sicl->ReadText(session.DeviceId, reply),
+                  "Agilent Technologies,4294A,QVSIM0001,01.11\n");
+    }
 }
 
 TEST_P(TransportTest, DelayedCompletionIsWaitedFor) {

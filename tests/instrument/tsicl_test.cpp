@@ -10,6 +10,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -177,6 +178,25 @@ TEST_F(InstrumentTest, WaitCompleteWaitsForTheSweepAndRestoresTheTimeout) {
     const auto t0 = std::chrono::steady_clock::now();
     WaitComplete(session, 30000);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+    EXPECT_EQ(session.Sicl->Status, 0);
+}
+
+// A completion that comes after its wait gave up does not answer the next
+// query of the in-process analyzer either.
+TEST_F(InstrumentTest, LateCompletionIsNotTakenForTheNextReply) {
+    sicl::SimulatorSettings cfg;
+    cfg.Config.Fault.OpcDelayMs = 200;
+    sicl::ConfigureSimulator("sim0", cfg);
+    Connect();
+    session.Sicl->SetTimeout(session.DeviceId, 100);
+    session.Sicl->WriteText(session.DeviceId, "*OPC?");
+    std::string reply;
+    session.Sicl->ReadText(session.DeviceId, reply);
+    EXPECT_EQ(session.Sicl->Status, I_ERR_TIMEOUT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    session.Sicl->SetTimeout(session.DeviceId, 1000);
+    double start = 0;
+    EXPECT_EQ(QueryReal(session, "STAR", start), 40);
     EXPECT_EQ(session.Sicl->Status, 0);
 }
 
