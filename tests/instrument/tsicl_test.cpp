@@ -1,5 +1,6 @@
 // TSicl and the analyzer command layer against the in-process simulator.
 #include "app/session.h"
+#include "instrument/gpiblink.h"
 #include "instrument/hp4294.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
@@ -51,8 +52,11 @@ TEST_F(InstrumentTest, ConstructorSetsTheFields) {
 }
 
 TEST_F(InstrumentTest, OpenDeviceBuildsTheAddressText) {
+    // as on a machine without linux-gpib, whether or not this one has a board
+    sicl::SetGpibLibrary("libgpib-not-installed.so.0");
     Connect("gpib0", 17);
-    // no linux-gpib on this machine: nothing answers, and the status is that of the version query
+    sicl::SetGpibLibrary("libgpib.so.0");
+    // nothing answers, and the status is that of the version query
     EXPECT_EQ(session.DeviceId, 0);
     EXPECT_EQ(session.Sicl->Status, 0);
     EXPECT_EQ(session.Sicl->LibVersion, kSiclVersion);
