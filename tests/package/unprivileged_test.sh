@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a test program as an unprivileged user, for the cases that root, who
+# may write every folder, cannot show (a read-only program folder). As root
+# the program runs as "nobody" from a copy in a folder that user may enter;
+# as any other user it runs as it is.
+#   unprivileged_test.sh TEST_PROGRAM [ARGUMENTS...]
+source "$(dirname "$0")/testlib.sh"
+program=$1
+shift
+if [ "$(id -u)" -ne 0 ]; then
+  exec "$program" "$@"
+fi
+need_tools runuser
+make_scratch dir
+cp "$program" "$dir/"
+runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$dir" QT_QPA_PLATFORM=offscreen \
+  QUARVEX_TEST_SOURCE_DIR="${QUARVEX_TEST_SOURCE_DIR:-}" "$dir/$(basename "$program")" "$@"
