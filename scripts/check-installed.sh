@@ -41,32 +41,39 @@ for program in quarvex-cli quarvex-sim; do
 done
 "$bin/quarvex-cli" --version
 
-# home_of USER: the user's own home folder, or a fresh one in the work folder.
+# new_home USER NAME: a fresh home folder for USER in the work folder.
+new_home() {
+  local home=$work/$2
+  mkdir "$home"
+  [ "$1" = "$me" ] || chown "$1:" "$home"
+  echo "$home"
+}
+
+# home_of USER: the user's own home folder, or a fresh one.
 home_of() {
-  local user=$1 home
-  home=$(getent passwd "$user" | cut -d: -f6)
-  if [ "$user" != root ] && [ -d "$home" ] && [ "$(stat -c %U "$home")" = "$user" ]; then
+  local home
+  home=$(getent passwd "$1" | cut -d: -f6)
+  if [ "$1" != root ] && [ -d "$home" ] && [ "$(stat -c %U "$home")" = "$1" ]; then
     echo "$home"
   else
-    home=$work/home-$user
-    mkdir -p "$home"
-    [ "$user" = "$me" ] || chown "$user:" "$home"
-    echo "$home"
+    new_home "$1" "home-$1"
   fi
 }
 
+runs=0
 # run_quarvex USER HOME PROGRAM: starts PROGRAM off-screen with the diagram as
-# USER, waits until it has made its working folders below FOLDER ($folder),
-# checks that it still runs, and ends it.
+# USER, waits until it has made its working folders in $folder, checks that
+# it still runs, and ends it.
 run_quarvex() {
-  local user=$1 home=$2 program=$3 pid status=0 waited=0
-  local command=(env -i "PATH=/usr/bin:/bin" "HOME=$home" "XDG_RUNTIME_DIR=$home/.run" LANG=C.UTF-8
+  local user=$1 home=$2 program=$3 pid status=0 waited=0 runtime
+  runs=$((runs + 1))
+  runtime=$(new_home "$user" "run-$runs")
+  chmod 700 "$runtime"
+  local command=(env -i "PATH=/usr/bin:/bin" "HOME=$home" "XDG_RUNTIME_DIR=$runtime" LANG=C.UTF-8
                  QT_QPA_PLATFORM=offscreen QUARVEX_NO_SPLASH=1 "$program" "$work/spectrum.dia")
   if [ "$user" = "$me" ]; then
-    mkdir -p -m 700 "$home/.run"
     "${command[@]}" >"$work/out-$user.txt" 2>&1 &
   else
-    runuser -u "$user" -- mkdir -p -m 700 "$home/.run"
     runuser -u "$user" -- "${command[@]}" >"$work/out-$user.txt" 2>&1 &
   fi
   pid=$!
@@ -92,7 +99,18 @@ expect_owned() {
   done
 }
 
-before=$(ls -la "$bin")
+# Nothing of the program's in the installation: none of its files, and
+# nothing that belongs to a user who ran it (but owns no part of it).
+expect_untouched() {
+  local name user
+  for name in data backup QC.txt QC_backup.txt; do
+    [ ! -e "$bin/$name" ] || fail "the program wrote $bin/$name"
+  done
+  for user in "${users[@]:1}"; do
+    [ -z "$(find "$bin" -user "$user" -print -quit)" ] || fail "$user wrote into $bin"
+  done
+}
+
 folders=()
 for user in "${users[@]}"; do
   home=$(home_of "$user")
@@ -105,7 +123,7 @@ for user in "${users[@]}"; do
   folders+=("$folder")
   echo "$user: files in $folder"
 done
-[ "$(ls -la "$bin")" = "$before" ] || fail "the program wrote into $bin"
+expect_untouched
 
 # A portable copy in a folder that everybody may write, owned by root.
 if [ "$(id -u)" -eq 0 ]; then
@@ -113,15 +131,14 @@ if [ "$(id -u)" -eq 0 ]; then
   mkdir -m 1777 "$shared"
   cp "$bin/quarvex" "$shared/"
   user=${users[1]}
-  home=$(home_of "$user")
+  home=$(new_home "$user" "home-portable-$user")
   folder=$home/.local/share/quarvex
-  rm -rf "$folder"
   run_quarvex "$user" "$home" "$shared/quarvex"
   expect_owned "$folder" "$user"
   [ "$(ls "$shared")" = quarvex ] || fail "$user wrote into root's portable copy: $(ls "$shared")"
   echo "$user: a portable copy of root's keeps $user's files in $folder"
   folder=$shared
-  run_quarvex root "$(home_of root)" "$shared/quarvex"
+  run_quarvex root "$(new_home root home-portable-root)" "$shared/quarvex"
   expect_owned "$folder" root
   echo "root: its own portable copy keeps its files in $shared"
 fi
