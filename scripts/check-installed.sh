@@ -18,6 +18,7 @@ set -euo pipefail
 root=${1:?usage: check-installed.sh ROOT DIAGRAM [USER...]}
 diagram=${2:?usage: check-installed.sh ROOT DIAGRAM [USER...]}
 shift 2
+root=$(realpath "$root")
 bin=${root%/}/usr/bin
 me=$(id -un)
 users=("$me")
@@ -35,6 +36,7 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$diagram" "$work/spectrum.dia"
 chmod 644 "$work/spectrum.dia"
+cd "$work" # a folder every user may enter
 
 for program in quarvex-cli quarvex-sim; do
   "$bin/$program" --version | grep -qx "$program [0-9][0-9.]*" || fail "$program --version"

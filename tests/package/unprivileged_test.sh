@@ -13,5 +13,6 @@ fi
 need_tools runuser
 make_scratch dir
 cp "$program" "$dir/"
+cd "$dir"
 runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$dir" QT_QPA_PLATFORM=offscreen \
   QUARVEX_TEST_SOURCE_DIR="${QUARVEX_TEST_SOURCE_DIR:-}" "$dir/$(basename "$program")" "$@"
