@@ -3,11 +3,12 @@
 # after the project, its dependencies computed from the binaries, holding the
 # files of installed-files.txt below /usr, owned by root.
 #   deb_test.sh BUILD_DIR VERSION
+# shellcheck source=tests/package/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 need_tools dpkg-deb dpkg-shlibdeps
 build=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
-make_scratch out
+out=$(scratch_dir)
 start=$SECONDS
 "${CPACK_COMMAND:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log"; fail "cpack failed"; }
@@ -32,7 +33,7 @@ diff -u "$here/installed-files.txt" <(echo "$files") || fail "the package's file
 owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 [ "$owners" = root/root ] || fail "owners in the package: $owners"
 # the programs are stripped: no debug sections left
-make_scratch tree
+tree=$(scratch_dir)
 dpkg-deb --extract "$deb" "$tree"
 for program in quarvex quarvex-cli quarvex-sim; do
   if readelf -S "$tree/usr/bin/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi

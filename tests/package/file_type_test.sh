@@ -6,10 +6,11 @@
 # opens Quarvex diagrams. Both lookups that xdg-mime uses are asked: GLib's
 # (GNOME, Cinnamon, MATE, Xfce) and shared-mime-info's (no desktop).
 #   file_type_test.sh SOURCE_DIR MAKE_SPECTRUM_DIAGRAM
+# shellcheck source=tests/package/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 need_tools update-mime-database update-desktop-database xdg-mime gio mimetype gzip
 source_dir=$1 make_diagram=$2
-make_scratch dir
+dir=$(scratch_dir)
 data=$dir/share
 mkdir -p "$data/mime/packages" "$data/applications" "$dir/home" "$dir/files"
 cp /usr/share/mime/packages/freedesktop.org.xml "$data/mime/packages/"

@@ -4,10 +4,11 @@
 # name, the manual pages are whole, the programs run from there and search no
 # folder of the build tree for libraries.
 #   install_tree_test.sh BUILD_DIR VERSION
+# shellcheck source=tests/package/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 build=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
-make_scratch root
+root=$(scratch_dir)
 DESTDIR=$root "${CMAKE_COMMAND:-cmake}" --install "$build" --prefix /usr >/dev/null
 
 found=$(cd "$root/usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)

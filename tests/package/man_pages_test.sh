@@ -2,6 +2,7 @@
 # The manual pages format without a warning, and those of quarvex-cli and
 # quarvex-sim describe every command and option that their --help names.
 #   man_pages_test.sh PAGES_DIR QUARVEX_CLI QUARVEX_SIM
+# shellcheck source=tests/package/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 need_tools groff
 pages=$1
@@ -11,7 +12,7 @@ shift
 render() {
   zcat "$1" | LC_ALL=C groff -man -Tascii -ww -P-cbou 2>"$warnings"
 }
-make_scratch dir
+dir=$(scratch_dir)
 warnings=$dir/warnings.txt
 
 render "$pages/quarvex.1.gz" >/dev/null

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the packaging tests (sourced).
 set -euo pipefail
 
@@ -18,14 +19,16 @@ fail() {
   exit 1
 }
 
-# make_scratch NAME: a temporary folder, in variable NAME, that every user may
-# enter; removed when the test ends.
-QUARVEX_TEST_SCRATCH=()
-trap 'rm -rf "${QUARVEX_TEST_SCRATCH[@]}"' EXIT
-make_scratch() {
-  local scratch
-  scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvex-test.XXXXXX")
-  chmod 755 "$scratch"
-  QUARVEX_TEST_SCRATCH+=("$scratch")
-  printf -v "$1" "%s" "$scratch"
+# The test's temporary folders lie in one that is removed when the test
+# ends; every user may enter them.
+QUARVEX_TEST_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quarvex-test.XXXXXX")
+chmod 755 "$QUARVEX_TEST_TMP"
+trap 'rm -rf "$QUARVEX_TEST_TMP"' EXIT
+
+# A new empty folder in it.
+scratch_dir() {
+  local dir
+  dir=$(mktemp -d "$QUARVEX_TEST_TMP/XXXXXX")
+  chmod 755 "$dir"
+  echo "$dir"
 }

@@ -4,14 +4,16 @@
 # the program runs as "nobody" from a copy in a folder that user may enter;
 # as any other user it runs as it is.
 #   unprivileged_test.sh TEST_PROGRAM [ARGUMENTS...]
+# shellcheck source=tests/package/testlib.sh
 source "$(dirname "$0")/testlib.sh"
 program=$1
 shift
 if [ "$(id -u)" -ne 0 ]; then
-  exec "$program" "$@"
+  "$program" "$@"
+  exit
 fi
 need_tools runuser
-make_scratch dir
+dir=$(scratch_dir)
 cp "$program" "$dir/"
 cd "$dir"
 runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$dir" QT_QPA_PLATFORM=offscreen \
