@@ -7,6 +7,10 @@ QUARVEX_PACKAGES=(
   libjpeg-dev libtirpc-dev rpcsvc-proto
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 poppler-utils locales
+  # installing and packaging: manual pages, menu entry, metainfo and file
+  # type checks (xdg-mime through GLib's and shared-mime-info's lookups), cpack
+  help2man groff-base gzip binutils dpkg-dev desktop-file-utils appstream
+  shared-mime-info xdg-utils libglib2.0-bin libfile-mimeinfo-perl
 )
 
 # Tests of number text run under a decimal-comma locale as well.

@@ -30,7 +30,7 @@ It listens on the loopback interface, one port per protocol:
   --port N            raw socket (command lines in, replies out)      [5025]
   --adapter-port N    "++" GPIB-Ethernet adapter protocol             [1234]
   --vxi11-port N      VXI-11 core channel of a LAN/GPIB gateway       [5030]
-  --portmapper-port N portmapper answering GETPORT for the core channel,
+  --portmapper-port N  portmapper answering GETPORT for the core channel,
                       for addresses without a port (111 needs root)   [off]
                       Give "off" to close a protocol, 0 for any free port;
                       the ports taken are printed at start.
@@ -56,7 +56,7 @@ The sample and the measurement:
 Faults, for trying out how a client copes:
   --fault-opc-delay MS  "*OPC?" answers MS later than the sweep ends
   --fault-opc-missing   "*OPC?" never answers
-  --fault-short-trace N a trace read sends only N pairs
+  --fault-short-trace N  a trace read sends only N pairs
   --fault-garble K      the K-th number (counted from 0) of every trace
                         is garbled, e.g. +1.#345E+03
   --fault-drop TEXT     the connection is closed when a message containing
@@ -65,8 +65,9 @@ Faults, for trying out how a client copes:
                         as if it hung in the middle of a measurement
 
   --help              this text
+  --version           the version
 
-Quarvex reaches it as (interface name in "Connect...", GPIB address 17):
+Quarvex reaches it with these interface names (GPIB address 17):
   127.0.0.1:5025         raw socket
   adapter[127.0.0.1]     "++" adapter on its default port 1234
   lan[127.0.0.1:5030]:gpib0   VXI-11 core channel
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::cout << kHelp;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "quarvex-sim " << QUARVEX_VERSION << "\n";
             return 0;
         } else if (a == "--port") {
             need([&](const char* t) { return Int(t, options.RawPort, true) && options.RawPort <= 65535; });
