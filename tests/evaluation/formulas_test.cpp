@@ -1,0 +1,124 @@
+// The evaluation's formulas on worked examples: resonance search, coupling
+// factors and Q(mech), spot values, permittivity and electrode areas.
+#include "evaluation/coupling.h"
+#include "evaluation/resonance.h"
+#include "evaluation/spot.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+std::vector<TFastPoint> Trace(std::initializer_list<std::pair<double, double>> xy) {
+    std::vector<TFastPoint> v;
+    for (const auto& [x, y] : xy)
+        v.push_back({x, y});
+    return v;
+}
+
+TEST(FindMinMax, Table) {
+    struct Case {
+        const char* name;
+        std::vector<TFastPoint> points;
+        double xMin, xMax;
+        std::optional<double> minX, maxX;
+        double minY, maxY;
+        int distance;
+    };
+    const Case cases[] = {
+        {"resonance before antiresonance", Trace({{90, 50}, {100, 10}, {105, 300}, {110, 900}, {120, 400}}),
+         0, 200, 100, 110, 10, 900, 2},
+        {"all equal: the last point inside, distance 0", Trace({{1, 5}, {2, 5}, {3, 5}, {4, 5}}), 1, 4, 3, 3,
+         5, 5, 0},
+        {"two equal minima: the higher frequency", Trace({{100, 1}, {110, 7}, {120, 1}}), 0, 200, 120, 110, 1,
+         7, 1},
+        {"points on the window's edges do not count", Trace({{100, 0.1}, {110, 7}, {115, 3}, {120, 99}}), 100,
+         120, 115, 110, 3, 7, 1},
+        {"no point inside", Trace({{10, 1}, {20, 2}}), 30, 40, std::nullopt, std::nullopt, 1e300, -1e300, 0},
+        {"empty", {}, 0, 100, std::nullopt, std::nullopt, 1e300, -1e300, 0},
+    };
+    for (const Case& c : cases) {
+        const MinMaxSearch r = FindMinMax(c.points, c.xMin, c.xMax);
+        EXPECT_EQ(r.MinX, c.minX) << c.name;
+        EXPECT_EQ(r.MaxX, c.maxX) << c.name;
+        EXPECT_EQ(r.MinY, c.minY) << c.name;
+        EXPECT_EQ(r.MaxY, c.maxY) << c.name;
+        EXPECT_EQ(r.Distance, c.distance) << c.name;
+    }
+}
+
+TEST(Couple, WorkedExamplesAt100And110kHz) {
+    struct Case {
+        VibrationMode mode;
+        double kMode;
+    };
+    for (const Case c :
+         {Case{VibrationMode::kt, 45.31}, Case{VibrationMode::k33, 45.31}, Case{VibrationMode::k15, 45.31},
+          Case{VibrationMode::k31, 46.35}, Case{VibrationMode::kp, 49.09}}) {
+        for (const auto& [fA, fB] : {std::pair{100.0, 110.0}, std::pair{110.0, 100.0}}) {
+            const CouplingResult r = Couple(fA, fB, c.mode, 10, 1);
+            EXPECT_EQ(r.FMinKHz, 100);
+            EXPECT_EQ(r.FMaxKHz, 110);
+            EXPECT_NEAR(r.KEffPercent, 41.66, 0.005);
+            ASSERT_TRUE(r.KModePercent);
+            EXPECT_NEAR(*r.KModePercent, c.kMode, 0.005) << static_cast<int>(c.mode);
+            EXPECT_NEAR(r.QMech, 917, 0.5);
+        }
+    }
+}
+
+TEST(Couple, QMechIsZeroWithoutCapacitance) {
+    EXPECT_EQ(Couple(100, 110, VibrationMode::kt, 10, 0).QMech, 0);
+    EXPECT_EQ(Couple(100, 110, VibrationMode::kt, 0, 1).QMech, 0);
+}
+
+TEST(Couple, SquareRootDomainOfTheModes) {
+    struct Case {
+        VibrationMode mode;
+        double ratio;
+        bool real;
+    };
+    const Case cases[] = {
+        {VibrationMode::k31, 2.8, true}, {VibrationMode::k31, 2.9, false}, {VibrationMode::k31, 3.0, false},
+        {VibrationMode::kp, 3.51, true}, {VibrationMode::kp, 3.6, false},  {VibrationMode::kt, 50, true},
+    };
+    for (const Case& c : cases) {
+        const CouplingResult r = Couple(100, 100 * c.ratio, c.mode, 10, 1);
+        EXPECT_EQ(r.KModePercent.has_value(), c.real) << static_cast<int>(c.mode) << " ratio " << c.ratio;
+        EXPECT_GT(r.KEffPercent, 0); // keff is there in any case
+    }
+}
+
+TEST(ModeText, CaptionsWithTheirBlanks) {
+    EXPECT_EQ(ModeText(VibrationMode::k31).Caption, "k31      [%]");
+    EXPECT_EQ(ModeText(VibrationMode::kt).Caption, "kt        [%]");
+    EXPECT_EQ(ModeText(VibrationMode::kp).Item, "kp  - Planar Mode");
+}
+
+TEST(SpotFromImpedance, WorkedExampleAndTheSpotFrequency) {
+    const SpotValues at1 = SpotFromImpedance(159154.943, -89, 1);
+    EXPECT_NEAR(at1.CapacitanceNF, 1.000152, 5e-7);
+    EXPECT_NEAR(at1.LossTangentE4, 174.55, 0.005);
+    // the same impedance measured at 10 kHz is a capacitor ten times smaller
+    const SpotValues at10 = SpotFromImpedance(159154.943, -89, 10);
+    EXPECT_NEAR(at10.CapacitanceNF, 0.1000152, 5e-8);
+    EXPECT_EQ(at10.LossTangentE4, at1.LossTangentE4);
+}
+
+TEST(RelativePermittivity, PlateCapacitor) {
+    EXPECT_NEAR(RelativePermittivity(1, 1, 78.54), 1438.7, 0.05);
+    EXPECT_EQ(RelativePermittivity(1, 1, 0), 0);
+}
+
+TEST(AreaFromDimensions, Shapes) {
+    EXPECT_NEAR(AreaFromDimensions(SampleShape::Disc, 11.284, 0, 0), 100.0, 0.005);
+    const double outer = 2 * std::sqrt(100 / std::numbers::pi); // the disc of 100 mm²
+    EXPECT_NEAR(AreaFromDimensions(SampleShape::Ring, outer, 10, 0), 21.460, 0.0005);
+    EXPECT_EQ(AreaFromDimensions(SampleShape::Rectangle, 4, 2.5, 0), 10);
+    EXPECT_EQ(AreaFromDimensions(SampleShape::Arbitrary, 4, 2.5, 42), 42);
+    EXPECT_LT(AreaFromDimensions(SampleShape::Ring, 5, 6, 0), 0); // inner above outer: negative, kept
+}
+
+} // namespace
