@@ -1,5 +1,6 @@
 #include "app/aboutbox.h"
 #include "app/form1.h"
+#include "app/programicon.h"
 #include "app/qtdialogs.h"
 #include "app/session.h"
 #include "app/splash.h"
@@ -9,6 +10,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarvex"));
+    QApplication::setDesktopFileName(DesktopFileName());
+    QApplication::setWindowIcon(ProgramIcon());
 
     if (SplashWanted()) {
         TSplashScreen splash;

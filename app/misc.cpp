@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -29,12 +29,16 @@ struct Decimal18 {
 
 Decimal18 ToDecimal18(double magnitude) {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%.40e", magnitude);
+    const char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 40).ptr;
     Decimal18 d;
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
+    for (; p != end && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
-    d.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    if (p != end) {
+        if (*p == 'e') ++p;
+        if (p != end && *p == '+') ++p;
+        std::from_chars(p, end, d.exponent);
+    }
     const bool up = d.digits[18] >= '5';
     d.digits.resize(18);
     if (up) {

@@ -207,10 +207,14 @@ void TFastGraph::ClearAll() {
 
 // ---- The control ----
 
+// The back buffer has the screen's resolution (device pixels), so the chart
+// stays sharp on a scaled display; everything draws on it in control pixels.
 void TFastGraph::EnsureBuffer() {
+    const qreal ratio = devicePixelRatioF();
     const QSize size(std::max(width(), 1), std::max(height(), 1));
-    if (buffer_.size() != size) {
-        buffer_ = QImage(size, QImage::Format_RGB32);
+    if (buffer_.deviceIndependentSize().toSize() != size || buffer_.devicePixelRatio() != ratio) {
+        buffer_ = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+        buffer_.setDevicePixelRatio(ratio);
         bufferValid_ = false;
     }
 }
@@ -244,7 +248,9 @@ void TFastGraph::paintEvent(QPaintEvent* event) {
     EnsureBuffer();
     if (!bufferValid_) Paint();
     QPainter p(this);
-    p.drawImage(event->rect(), buffer_, event->rect());
+    const QRect r = event->rect();
+    const qreal ratio = buffer_.devicePixelRatio();
+    p.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 void TFastGraph::resizeEvent(QResizeEvent* event) {

@@ -266,8 +266,9 @@ class TFastGraph : public QWidget {
     // Renders at the next paint event.
     void Invalidate();
 
-    // The picture on screen, the size of the control: what the last rendering
-    // left plus what was drawn on it since. Every rendering wipes such drawing.
+    // The picture on screen, the size of the control at the screen's device
+    // pixel ratio: what the last rendering left plus what was drawn on it
+    // since. Every rendering wipes such drawing.
     const QImage& Canvas() const { return buffer_; }
     // Draws on the picture on screen in control pixels, then shows it. Inside
     // OnAfterPaint of an on-screen render it draws onto that rendering.

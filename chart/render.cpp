@@ -63,9 +63,11 @@ class ChartRenderer {
 
     void SetUpFonts() {
         // Character height from the font's points and the resolution of the
-        // target, in the painter's units.
+        // target, in the painter's units. The scale of a high-resolution
+        // screen buffer is not the painter's own.
         const QTransform t = p_.combinedTransform();
         double scaleY = std::hypot(t.m12(), t.m22());
+        if (p_.device()) scaleY /= p_.device()->devicePixelRatio();
         if (!(scaleY > 0)) scaleY = 1;
         const double dpiY = (p_.device() ? p_.device()->logicalDpiY() : 96) / scaleY;
         const QFont base = g_.font();

@@ -20,6 +20,35 @@ const char* const kUsage =
     "       quarvex-cli export FILE.dia OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)\n"
     "       quarvex-cli convert IN.dia OUT.dia\n";
 
+// --help; also the source of the manual page (help2man).
+const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
+                          "Work on Quarvex diagram files (.dia) without the window: read their fields,\n"
+                          "draw their chart into a picture, load and save them again.\n"
+                          "\n"
+                          "Commands:\n"
+                          "  info FILE.dia [--points]          print the diagram's fields as JSON: format\n"
+                          "                                    tag, title, colours, the three axes, every\n"
+                          "                                    series with its attributes, extents and\n"
+                          "                                    point count, and the comment lines; with\n"
+                          "                                    --points also the points as [x, y] pairs\n"
+                          "                                    (numbers JSON cannot hold become null)\n"
+                          "  export FILE.dia OUT [--size WxH]  draw the chart into a picture whose type\n"
+                          "                                    follows OUT's extension: .emf or .wmf\n"
+                          "                                    (enhanced metafile), .bmp (24-bit bitmap),\n"
+                          "                                    .jpg (JPEG); --size gives the chart's size\n"
+                          "                                    in pixels (each side 1 to 16384, 655x446\n"
+                          "                                    unless given)\n"
+                          "  convert IN.dia OUT.dia            load a diagram and save it again\n"
+                          "  --help                            print this text\n"
+                          "  --version                         print the version\n"
+                          "\n"
+                          "Numbers use the decimal point \".\" whatever the locale.\n"
+                          "\n"
+                          "Exit status:\n"
+                          "  0  success\n"
+                          "  1  a file could not be read or written (the reason on standard error)\n"
+                          "  2  unknown command or wrong arguments\n";
+
 int Usage(QTextStream& err, const QString& problem = {}) {
     if (!problem.isEmpty()) err << "quarvex-cli: " << problem << "\n";
     err << kUsage;
@@ -100,7 +129,11 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (command == "export") return Export(rest, err);
         if (command == "convert") return Convert(rest, err);
         if (command == "--help" || command == "-h" || command == "help") {
-            out << kUsage;
+            out << kHelp;
+            return kCliOk;
+        }
+        if (command == "--version") {
+            out << "quarvex-cli " << QUARVEX_VERSION << "\n";
             return kCliOk;
         }
     } catch (const std::exception& e) {

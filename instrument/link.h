@@ -20,6 +20,11 @@ class Link {
     virtual int Clear(const Deadline& deadline) = 0;
     // Called by itimeout, for transports that tell the device or gateway.
     virtual void TimeoutChanged(long /*ms*/) {}
+    // True when the rest of a reply whose read timed out may still arrive
+    // later on this link. GPIB, VXI-11 and the adapter drop an interrupted
+    // query on the device's side; a raw socket delivers its reply whenever
+    // it comes.
+    virtual bool LateRepliesArrive() const { return false; }
 };
 
 } // namespace sicl

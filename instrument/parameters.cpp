@@ -41,9 +41,11 @@ std::optional<DerivedPoint> DeriveParameter(int paramIndex, double fKHz, double&
                                             double d, double ar) {
     constexpr double kTiny = 1e-300;
     constexpr double e0 = 8.85e-15;
+    // sine and cosine of the raw theta; only then are exact zeros stored back
+    // as 1e-300 (so theta 0 gives S = 1e-300, not the sine of 1e-300 degrees)
+    const double rad = thetaDeg * std::numbers::pi / 180;
     if (z == 0) z = kTiny;
     if (thetaDeg == 0) thetaDeg = kTiny;
-    const double rad = thetaDeg * std::numbers::pi / 180;
     auto nz = [](double v) { return v == 0 ? kTiny : v; };
     const double S = nz(std::sin(rad));
     const double C = nz(std::cos(rad));

@@ -28,9 +28,10 @@ struct DerivedPoint {
 };
 
 // Derives the displayed pair of row `paramIndex` at frequency fKHz from the
-// raw |Z| (Ohm) and theta (degrees). A raw |Z| or theta of exactly 0 is
-// replaced by 1e-300 in place (the caller stores it back), and every working
-// value that is exactly 0 counts as 1e-300, so nothing divides by zero.
+// raw |Z| (Ohm) and theta (degrees). Sine and cosine come from the raw theta;
+// then a raw |Z| or theta of exactly 0 is replaced by 1e-300 in place (the
+// caller stores it back), and every working value that is exactly 0 counts as
+// 1e-300, so nothing divides by zero.
 // Row 21 gives nothing when the electrode area is not above 0.
 std::optional<DerivedPoint> DeriveParameter(int paramIndex, double fKHz, double& z, double& thetaDeg,
                                             double distanceMM, double areaMM2);

@@ -29,7 +29,11 @@ struct DeviceSession {
     long timeoutMs = kDefaultTimeoutMs;
     std::string rx;
     bool rxEnd = false; // the END indicator came with the last byte of rx
-    std::mutex io;      // one operation at a time
+    // Replies whose read timed out and that are still to come on a link where
+    // they arrive late: each is dropped, up to its line feed, as it arrives,
+    // so that it is never taken as the answer to a later query.
+    int lateReplies = 0;
+    std::mutex io; // one operation at a time
 };
 
 std::atomic<long> timeoutLimit{0};
@@ -60,14 +64,41 @@ int Failed(INST id, const char* what, int status) {
     return status;
 }
 
+// Drops the late replies at the front of rx; rx holds nothing else while
+// one is still owed.
+void DropLateReplies(INST id, DeviceSession& s) {
+    while (s.lateReplies > 0 && !s.rx.empty()) {
+        const auto lf = s.rx.find('\n');
+        const std::size_t n = lf == std::string::npos ? s.rx.size() : lf + 1;
+        s.rx.erase(0, n);
+        if (lf == std::string::npos) break;
+        --s.lateReplies;
+        Note(id, "late reply dropped");
+    }
+    if (s.rx.empty()) s.rxEnd = false;
+}
+
 // Reads more bytes into the session buffer.
 int Fill(INST id, DeviceSession& s, const Deadline& deadline) {
-    const std::size_t before = s.rx.size();
-    bool end = false;
-    const int status = s.link->Read(s.rx, kChunk, end, deadline);
-    if (s.rx.size() > before) Transcript::Global().Add(id, '<', std::string_view(s.rx).substr(before));
-    if (status == 0) s.rxEnd = end;
-    return status;
+    for (;;) {
+        const std::size_t before = s.rx.size();
+        bool end = false;
+        const int status = s.link->Read(s.rx, kChunk, end, deadline);
+        if (s.rx.size() > before) Transcript::Global().Add(id, '<', std::string_view(s.rx).substr(before));
+        if (status == 0) s.rxEnd = end;
+        if (s.lateReplies == 0 || status != 0) return status;
+        DropLateReplies(id, s);
+        if (s.rx.size() > 0) return 0;
+    }
+}
+
+// A read of a reply gave up. Where the rest of the reply can still arrive,
+// the part already here goes and the rest is owed to be dropped.
+void ReplyAbandoned(DeviceSession& s, int status) {
+    if (status != I_ERR_TIMEOUT || !s.link->LateRepliesArrive()) return;
+    s.rx.clear();
+    s.rxEnd = false;
+    ++s.lateReplies;
 }
 
 // Position after the end of the first message in rx, or npos.
@@ -234,6 +265,7 @@ int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long*
             std::memcpy(buf, s->rx.data(), part);
             Consume(*s, part);
             if (actualcnt) *actualcnt = part;
+            ReplyAbandoned(*s, status);
             return Failed(id, "iread", status);
         }
     }
@@ -254,17 +286,20 @@ int iscanf(INST id, const char* format, double* list) {
         if (sep == std::string::npos && !last) {
             scanned = s->rx.size();
             if (scanned > kMaxItem) {
-                SkipMessage(id, *s, deadline);
+                ReplyAbandoned(*s, SkipMessage(id, *s, deadline));
                 return Failed(id, "iscanf", I_ERR_OVERFLOW);
             }
-            if (const int status = Fill(id, *s, deadline)) return Failed(id, "iscanf", status);
+            if (const int status = Fill(id, *s, deadline)) {
+                ReplyAbandoned(*s, status);
+                return Failed(id, "iscanf", status);
+            }
             continue;
         }
         const std::size_t itemEnd = last ? s->rx.size() : sep;
         const bool messageEnds = last || s->rx[sep] == '\n';
         double value = 0;
         if (itemEnd > kMaxItem || !ParseItem(std::string_view(s->rx).substr(0, itemEnd), value)) {
-            SkipMessage(id, *s, deadline);
+            ReplyAbandoned(*s, SkipMessage(id, *s, deadline));
             return Failed(id, "iscanf", I_ERR_DATA);
         }
         list[got++] = value;
@@ -274,7 +309,10 @@ int iscanf(INST id, const char* format, double* list) {
         if (messageEnds) return 0;
     }
     // more items than asked: the rest of the reply is not wanted
-    if (const int status = SkipMessage(id, *s, deadline)) return Failed(id, "iscanf", status);
+    if (const int status = SkipMessage(id, *s, deadline)) {
+        ReplyAbandoned(*s, status);
+        return Failed(id, "iscanf", status);
+    }
     return 0;
 }
 
@@ -294,6 +332,7 @@ int iclear(INST id) {
     std::lock_guard io(s->io);
     s->rx.clear();
     s->rxEnd = false;
+    s->lateReplies = 0; // a clear starts afresh, also where a reply never came
     Note(id, "iclear");
     const int status = s->link->Clear(OperationDeadline(*s));
     return status ? Failed(id, "iclear", status) : 0;

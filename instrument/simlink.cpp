@@ -73,7 +73,13 @@ class SimulatorLink : public Link {
         const sim::Reply& reply = output_.front();
         if (reply.ReadyAt > sim::Clock::now()) {
             std::this_thread::sleep_until(deadline.Until(reply.ReadyAt));
-            if (reply.ReadyAt > sim::Clock::now()) return I_ERR_TIMEOUT;
+            if (reply.ReadyAt > sim::Clock::now()) {
+                // As on the bus, a query whose read gave up is dropped: its
+                // reply must not answer the next one.
+                output_.pop_front();
+                offset_ = 0;
+                return I_ERR_TIMEOUT;
+            }
         }
         const std::size_t n = std::min(max, reply.Text.size() - offset_);
         out.append(reply.Text, offset_, n);

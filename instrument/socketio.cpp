@@ -1,5 +1,6 @@
 #include "instrument/socketio.h"
 
+#include "instrument/resolve.h"
 #include "instrument/sicl.h"
 
 #include <algorithm>
@@ -43,14 +44,11 @@ void Socket::Close() {
 
 int Socket::Connect(const std::string& host, int port, const Deadline& deadline) {
     Close();
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0) return I_ERR_NODEV;
-    int status = I_ERR_NODEV;
-    for (addrinfo* ai = list; ai && status != 0; ai = ai->ai_next) {
+    int status = 0;
+    const AddrList list = ResolveTcp(host, port, deadline, status);
+    if (status) return status;
+    status = I_ERR_NODEV;
+    for (addrinfo* ai = list.get(); ai && status != 0; ai = ai->ai_next) {
         const int fd =
             ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
         if (fd < 0) continue;
@@ -71,7 +69,6 @@ int Socket::Connect(const std::string& host, int port, const Deadline& deadline)
         fd_ = s.Release();
         status = 0;
     }
-    ::freeaddrinfo(list);
     return status;
 }
 

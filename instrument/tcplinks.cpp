@@ -11,7 +11,8 @@ namespace {
 
 // A LAN instrument (or quarvex-sim) on a raw socket: commands and replies are
 // lines; a reply ends at its line feed. There is no device clear, so a clear
-// drops whatever is waiting unread.
+// drops whatever is waiting unread. A reply comes even when its read has
+// timed out, so the session drops it when it arrives.
 class SocketLink : public Link {
   public:
     explicit SocketLink(Socket s) : socket_(std::move(s)) {}
@@ -26,6 +27,7 @@ class SocketLink : public Link {
         socket_.Discard();
         return socket_.IsOpen() ? 0 : I_ERR_NOCONN;
     }
+    bool LateRepliesArrive() const override { return true; }
 
   private:
     Socket socket_;

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace sim {
@@ -73,9 +72,11 @@ std::string FormatAnalyzerReal(double value) {
     // twelve decimals, then the zeros at the end of the mantissa dropped down
     // to four: the shortest of these texts that gives the value back
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%+.12E", value);
-    std::string text = buf;
-    const std::size_t e = text.find('E');
+    char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 12).ptr;
+    std::string text(buf, end);
+    if (text[0] != '-') text.insert(text.begin(), '+');
+    const std::size_t e = text.find('e');
+    text[e] = 'E';
     std::size_t keep = e;
     while (keep > 7 && text[keep - 1] == '0') // "+d." and four decimals stay
         --keep;

@@ -1,6 +1,7 @@
 // quarvex-sim: the simulated 4294A impedance analyzer as a network server.
 #include "simulator/server.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ It listens on the loopback interface, one port per protocol:
   --port N            raw socket (command lines in, replies out)      [5025]
   --adapter-port N    "++" GPIB-Ethernet adapter protocol             [1234]
   --vxi11-port N      VXI-11 core channel of a LAN/GPIB gateway       [5030]
-  --portmapper-port N portmapper answering GETPORT for the core channel,
+  --portmapper-port N  portmapper answering GETPORT for the core channel,
                       for addresses without a port (111 needs root)   [off]
                       Give "off" to close a protocol, 0 for any free port;
                       the ports taken are printed at start.
@@ -55,7 +56,7 @@ The sample and the measurement:
 Faults, for trying out how a client copes:
   --fault-opc-delay MS  "*OPC?" answers MS later than the sweep ends
   --fault-opc-missing   "*OPC?" never answers
-  --fault-short-trace N a trace read sends only N pairs
+  --fault-short-trace N  a trace read sends only N pairs
   --fault-garble K      the K-th number (counted from 0) of every trace
                         is garbled, e.g. +1.#345E+03
   --fault-drop TEXT     the connection is closed when a message containing
@@ -64,8 +65,9 @@ Faults, for trying out how a client copes:
                         as if it hung in the middle of a measurement
 
   --help              this text
+  --version           the version
 
-Quarvex reaches it as (interface name in "Connect...", GPIB address 17):
+Quarvex reaches it with these interface names (GPIB address 17):
   127.0.0.1:5025         raw socket
   adapter[127.0.0.1]     "++" adapter on its default port 1234
   lan[127.0.0.1:5030]:gpib0   VXI-11 core channel
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << kHelp;
             return 0;
+        } else if (a == "--version") {
+            std::cout << "quarvex-sim " << QUARVEX_VERSION << "\n";
+            return 0;
         } else if (a == "--port") {
             need([&](const char* t) { return Int(t, options.RawPort, true) && options.RawPort <= 65535; });
         } else if (a == "--adapter-port") {
@@ -131,9 +136,10 @@ int main(int argc, char** argv) {
             need([&](const char* t) { return Int(t, options.Analyzer.SweepTimeMs); });
         } else if (a == "--noise") {
             need([&](const char* t) {
-                char* end = nullptr;
-                options.Analyzer.Noise = std::strtod(t, &end);
-                return *t && !*end && options.Analyzer.Noise >= 0 && options.Analyzer.Noise < 1;
+                const char* end = t + std::strlen(t);
+                const auto [stop, ec] = std::from_chars(t, end, options.Analyzer.Noise);
+                return ec == std::errc{} && stop == end && options.Analyzer.Noise >= 0 &&
+                       options.Analyzer.Noise < 1;
             });
         } else if (a == "--seed") {
             need([&](const char* t) {

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -101,6 +102,8 @@ struct Connection {
     // adapter
     int gpibAddress = 0;
     bool readRequested = false;
+    std::chrono::milliseconds readTimeout{3000}; // ++read_tmo_ms
+    Clock::time_point readDeadline{};            // the adapter gives up its read then
     // vxi11
     std::string record;
     std::map<long, Vxi11Link> links;
@@ -205,6 +208,7 @@ struct SimServer::Impl {
             // data for the instrument at the current address
             if (c.gpibAddress == options.GpibAddress) {
                 c.readRequested = false;
+                c.replies.Clear(); // a reply not read is dropped by the instrument (query interrupted)
                 Execute(c, line, c.replies);
             }
             return;
@@ -220,13 +224,18 @@ struct SimServer::Impl {
                 c.out += std::to_string(c.gpibAddress) + "\n";
         } else if (cmd == "++READ") {
             c.readRequested = c.gpibAddress == options.GpibAddress;
+            c.readDeadline = Clock::now() + c.readTimeout;
+        } else if (cmd == "++READ_TMO_MS") {
+            int ms = 0;
+            std::from_chars(arg.data(), arg.data() + arg.size(), ms);
+            if (ms >= 1 && ms <= 3000) c.readTimeout = std::chrono::milliseconds(ms);
         } else if (cmd == "++CLR") {
             c.replies.Clear();
             c.readRequested = false;
         } else if (cmd == "++VER") {
             c.out += "quarvex-sim GPIB-ETHERNET adapter 1.0\n";
         }
-        // ++mode, ++auto, ++eoi, ++eos, ++read_tmo_ms and the rest: nothing to do
+        // ++mode, ++auto, ++eoi, ++eos and the rest: nothing to do
     }
 
     // --- VXI-11 and portmapper --------------------------------------------------
@@ -369,6 +378,8 @@ struct SimServer::Impl {
             if (it == c.links.end()) {
                 r.error = vxi11::kInvalidLinkId;
             } else {
+                // a new message drops a reply not read (query interrupted)
+                if (it->second.input.empty()) it->second.output.Clear();
                 it->second.input.append(p.data.data_val, p.data.data_len);
                 r.size = p.data.data_len;
                 if (!ExecuteLines(c, it->second.input, it->second.output, (p.flags & vxi11::kFlagEnd) != 0)) {
@@ -464,6 +475,8 @@ struct SimServer::Impl {
 
     // Moves ready replies to the socket's output.
     void Release(Connection& c, Clock::time_point now) {
+        if (c.kind == Kind::Adapter && c.readRequested && now >= c.readDeadline && !c.replies.Ready(now))
+            c.readRequested = false; // the adapter's read timed out; the reply stays with the instrument
         if (c.kind == Kind::Raw || (c.kind == Kind::Adapter && c.readRequested)) {
             while (c.replies.Ready(now)) {
                 c.out += c.replies.replies.front().Text;
@@ -481,6 +494,7 @@ struct SimServer::Impl {
         auto earliest = [&](Clock::time_point p) { t = t ? std::min(*t, p) : p; };
         if (!c.replies.replies.empty() && (c.kind == Kind::Raw || c.readRequested))
             earliest(c.replies.replies.front().ReadyAt);
+        if (c.kind == Kind::Adapter && c.readRequested) earliest(c.readDeadline);
         if (!c.pendingReads.empty()) {
             const PendingRead& r = c.pendingReads.front();
             const auto it = c.links.find(r.lid);

@@ -1,8 +1,11 @@
 // Draws the pictures of the splash and About windows: the impedance curve of
 // a piezo ceramic resonator (Butterworth-Van Dyke circuit) with the program's
-// name. Run once; its output is committed as app/artwork/*.jpg.
+// name; and the program's icon, the same curve in the About picture's
+// colours, as SVG. Run once; its output is committed as app/artwork/*.jpg and
+// app/artwork/quarvex.svg (render_icons.sh makes the icon's PNG sizes).
 //   make_artwork <output folder>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -103,12 +106,74 @@ QImage About() {
     return img;
 }
 
+// The resonator's log |Z| (or phase) across rect as SVG path data, leaving
+// out points closer than 1.5 units to the last one. The icon shows a
+// narrower band around the resonance than the pictures, so that the dip and
+// the peak still read at 16 pixels.
+QString SvgCurve(const QRectF& rect, bool phase) {
+    const double f0 = 165e3, f1 = 265e3;
+    const int n = 110;
+    QString d;
+    QPointF last;
+    for (int i = 0; i <= n; ++i) {
+        const double f = f0 * std::pow(f1 / f0, double(i) / n);
+        const std::complex<double> z = Impedance(f);
+        const double v = phase ? (std::arg(z) * 180 / M_PI + 90) / 180 * 0.9 + 0.05 // -90 .. 90 degrees
+                               : (std::log10(std::abs(z)) - 1.0) / 3.6;             // 10 Ohm .. 40 kOhm
+        const QPointF p(rect.left() + rect.width() * i / n,
+                        rect.top() + rect.height() * (1 - std::clamp(v, 0.0, 1.0)));
+        if (i > 0 && i < n && std::hypot(p.x() - last.x(), p.y() - last.y()) < 1.5) continue;
+        d += (i == 0 ? u'M' : u' ') + QString::number(p.x(), 'f', 1) + u',' + QString::number(p.y(), 'f', 1);
+        last = p;
+    }
+    return d;
+}
+
+QByteArray IconSvg() {
+    const QRectF plot(36, 44, 184, 164);
+    QString grid;
+    for (int i = 0; i <= 4; ++i) {
+        const double x = plot.left() + plot.width() * i / 4, y = plot.top() + plot.height() * i / 4;
+        grid += QStringLiteral("M%1,%2 V%3 ").arg(x).arg(plot.top() - 4).arg(plot.bottom() + 4);
+        grid += QStringLiteral("M%1,%2 H%3 ").arg(plot.left() - 4).arg(y).arg(plot.right() + 4);
+    }
+    const QString svg =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!-- Quarvex: the impedance curve of a piezo ceramic resonator (make_artwork.cpp) -->\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 "
+            "256\">\n"
+            "  <defs>\n"
+            "    <linearGradient id=\"sky\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n"
+            "      <stop offset=\"0\" stop-color=\"#1c3064\"/>\n"
+            "      <stop offset=\"1\" stop-color=\"#040814\"/>\n"
+            "    </linearGradient>\n"
+            "  </defs>\n"
+            "  <rect x=\"8\" y=\"8\" width=\"240\" height=\"240\" rx=\"40\" fill=\"url(#sky)\"/>\n"
+            "  <rect x=\"9\" y=\"9\" width=\"238\" height=\"238\" rx=\"39\" fill=\"none\" stroke=\"#32415f\" "
+            "stroke-width=\"2\"/>\n"
+            "  <path d=\"%1\" fill=\"none\" stroke=\"#32415f\" stroke-width=\"3\"/>\n"
+            "  <path d=\"%2\" fill=\"none\" stroke=\"#5aa0ff\" stroke-width=\"9\" stroke-linejoin=\"round\" "
+            "stroke-linecap=\"round\"/>\n"
+            "  <path d=\"%3\" fill=\"none\" stroke=\"#ffbe28\" stroke-width=\"16\" stroke-linejoin=\"round\" "
+            "stroke-linecap=\"round\"/>\n"
+            "</svg>\n")
+            .arg(grid.trimmed(), SvgCurve(plot, true), SvgCurve(plot, false));
+    return svg.toUtf8();
+}
+
+bool WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     const bool ok = Splash().save(dir + QStringLiteral("/splash.jpg"), "JPEG", 90) &&
-                    About().save(dir + QStringLiteral("/about.jpg"), "JPEG", 90);
+                    About().save(dir + QStringLiteral("/about.jpg"), "JPEG", 90) &&
+                    WriteFile(dir + QStringLiteral("/quarvex.svg"), IconSvg());
     return ok ? 0 : 1;
 }

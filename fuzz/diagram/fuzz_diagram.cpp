@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to TFastGraph::LoadFromFile. A damaged file must end
 // in EInOutError or load; nothing may crash, leak or allocate in proportion
-// to counts the file claims. A file that loads must save and load again to
-// the same bytes.
+// to counts the file claims. Whatever was loaded, also part of a damaged
+// file, is rendered as the window and the picture export render it. A file
+// that loads must save and load again to the same bytes.
 #include "app/errors.h"
 #include "chart/diagramfile.h"
+#include "chart/emf/emfdevice.h"
 #include "chart/fastgraph.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -24,6 +28,19 @@ QByteArray Saved(const TFastGraph& chart) {
     buffer.open(QIODevice::WriteOnly);
     diagram::Write(chart, buffer, "memory");
     return bytes;
+}
+
+// Renders the chart as the screen does (a picture of the window's size) and
+// as the metafile export does.
+void RenderAll(TFastGraph& chart) {
+    QImage image(655, 446, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        chart.Render(p, 0, 0, image.width(), image.height());
+    }
+    EmfDevice emf(EmfReference{QSize(655, 446), QSize(173, 118), 96, 96});
+    QPainter p(&emf);
+    chart.Render(p, 0, 0, 655, 446);
 }
 
 } // namespace
@@ -45,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         chart.LoadFromFile(memoryFileName);
     } catch (const EInOutError&) {
+        RenderAll(chart); // the window shows what was read before the damage
         return 0;
     }
+    RenderAll(chart);
     const QByteArray first = Saved(chart);
     TFastGraph again;
     QByteArray copy = first;

@@ -6,6 +6,7 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/scripteddialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +104,92 @@ TEST(AppDirs, FromProgramPathAndCreatedFolders) {
     qputenv("QUARVEX_APPDIR", other.path().toLocal8Bit());
     EXPECT_EQ(ResolveAppDirs("/usr/bin/quarvex").AppDir, other.path() + "/");
     qunsetenv("QUARVEX_APPDIR");
+}
+
+TEST(AppDirs, OnlyTheUsersOwnWritableCopyKeepsFilesInItsFolder) {
+    struct Case {
+        const char* what;
+        ProgramFolder facts;
+        bool ownFolder;
+    };
+    const Case cases[] = {
+        {"build or portable copy of the user", {true, true, false}, true},
+        {"read-only program folder", {false, true, false}, false},
+        {"another user's folder that everybody may write", {true, false, false}, false},
+        {"read-only folder of another user", {false, false, false}, false},
+        {"installation the user may write (a home prefix, or root in /usr)", {true, true, true}, false},
+        {"system installation", {false, false, true}, false},
+    };
+    QTemporaryDir program, dataHome;
+    qunsetenv("QUARVEX_APPDIR");
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const QString userFolder = dataHome.path() + u'/' + QCoreApplication::applicationName() + u'/';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KeepsFilesInProgramFolder(c.facts), c.ownFolder);
+        QString probed;
+        const AppDirs dirs = ResolveAppDirs(program.filePath("quarvex"), [&](const QString& folder) {
+            probed = folder;
+            return c.facts;
+        });
+        EXPECT_EQ(probed, program.path() + u'/');
+        const QString app = c.ownFolder ? program.path() + u'/' : userFolder;
+        EXPECT_EQ(dirs.AppDir, app);
+        EXPECT_EQ(dirs.BackupDir, app + "backup/");
+        EXPECT_EQ(dirs.DataDir, app + "data/");
+    }
+    EXPECT_TRUE(QFileInfo(userFolder).isDir());
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(AppDirs, AnInstallationIsRecognisedByItsMetainfo) {
+    QTemporaryDir prefix;
+    const QString bin = prefix.path() + "/bin/";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    // "../share/metainfo/..." in the usual layout
+    EXPECT_TRUE(QString(InstalledMarker()).startsWith("../"));
+    EXPECT_TRUE(QString(InstalledMarker()).endsWith("/metainfo/org.quarvex.Quarvex.metainfo.xml"));
+    const QString marker = QDir::cleanPath(bin + InstalledMarker());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).path()));
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    ProgramFolder facts = ProbeProgramFolder(bin);
+    EXPECT_TRUE(facts.Writable);
+    EXPECT_TRUE(facts.OwnedByUser);
+    EXPECT_TRUE(facts.Installed);
+    QFile::remove(marker);
+    EXPECT_FALSE(ProbeProgramFolder(bin).Installed);
+    EXPECT_TRUE(KeepsFilesInProgramFolder(ProbeProgramFolder(bin)));
+}
+
+TEST(AppDirs, AFolderOfAnotherUserIsNotTheUsersOwn) {
+    QTemporaryDir dir;
+    QString folder = dir.path() + u'/';
+    if (::getuid() == 0) {
+        // root may give the folder away (and still write it)
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    } else {
+        folder = QStringLiteral("/"); // root's
+    }
+    const ProgramFolder facts = ProbeProgramFolder(folder);
+    EXPECT_FALSE(facts.OwnedByUser);
+    EXPECT_FALSE(KeepsFilesInProgramFolder(facts));
+}
+
+TEST(AppDirs, AReadOnlyFolderIsNotWritable) {
+    if (::getuid() == 0)
+        GTEST_SKIP() << "root may write every folder; scripts/check-installed.sh covers this as an "
+                        "unprivileged user";
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(path.constData(), 0555), 0);
+    const ProgramFolder facts = ProbeProgramFolder(dir.path() + u'/');
+    ::chmod(path.constData(), 0755);
+    EXPECT_FALSE(facts.Writable);
+    EXPECT_TRUE(facts.OwnedByUser);
+    EXPECT_FALSE(KeepsFilesInProgramFolder(facts));
 }
 
 TEST(Guard, ExceptionBecomesErrorBox) {

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ std::string RoundDigits(std::string digits, int keep) {
 
 std::string Reference(int decimals, double value) {
     char buf[1400];
-    std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(value)); // exact in glibc
-    std::string s = buf;
+    char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 1100).ptr;
+    std::string s(buf, end); // exact
     const std::size_t point = s.find('.');
     std::string digits = s.substr(0, point) + s.substr(point + 1);
     int intLen = static_cast<int>(point);
@@ -117,10 +118,38 @@ TEST(FormatInt, Values) {
 
 TEST(ParseReal, Table) {
     const std::pair<const char*, double> cases[] = {
-        {"0.500", 0.5}, {" 1.000 kHz", 1},      {"-5", 5},           {".5", 5},     {"abc", 0},
-        {"", 0},        {"2E3", 2000},          {"1e", 1},           {"0,5", 0},    {"12,5", 12},
-        {"1.5,2", 15},  {"1.5e-3", 1.5e-3},     {"+4.0000E+01", 40}, {"1.2.3", 12}, {"7e+x3", 7},
-        {"  42  ", 42}, {"110000.000", 110000}, {"3.", 3},
+        {"0.500", 0.5},
+        {" 1.000 kHz", 1},
+        {"-5", 5},
+        {".5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"2E3", 2000},
+        {"1e", 1},
+        {"0,5", 0},
+        {"12,5", 12},
+        {"1.5,2", 15},
+        {"1.5e-3", 1.5e-3},
+        {"+4.0000E+01", 40},
+        {"1.2.3", 12},
+        {"7e+x3", 7},
+        {"  42  ", 42},
+        {"110000.000", 110000},
+        {"3.", 3},
+        // out of range: infinity or zero, whatever the form of the digits
+        {"1e400", HUGE_VAL},
+        {"1e-400", 0},
+        {"0.0001e-320", 0},
+        {"12345e99999999999999999999", HUGE_VAL},
+        {"0."
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000"
+         "00000000000000000000000000000000000001",
+         0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(ParseReal(text), value) << '"' << text << '"';

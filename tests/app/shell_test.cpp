@@ -1,8 +1,10 @@
 // The splash and About windows.
 #include "app/aboutbox.h"
+#include "app/programicon.h"
 #include "app/splash.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -71,6 +73,25 @@ TEST(AboutBox, ContentsAndOkHides) {
     EXPECT_TRUE(ok->isDefault());
     ok->click();
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST(ProgramIcon, EverySizeOfTheIconThemeBuiltIn) {
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().size(), 8);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(image.size(), QSize(size, size)) << size;
+        // opaque in the middle, transparent in the rounded corner
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    }
+}
+
+TEST(ProgramIcon, DesktopFileNameIsTheMenuEntrys) {
+    const QString entry =
+        qEnvironmentVariable("QUARVEX_TEST_SOURCE_DIR") + "/packaging/" + DesktopFileName() + ".desktop";
+    EXPECT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
 }
 
 } // namespace

@@ -131,6 +131,17 @@ TEST_F(Cli, BadArgumentsAreUsageErrors) {
     EXPECT_FALSE(QFile::exists(Path("x.bmp")));
 }
 
+TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
+    ASSERT_EQ(Run({"--help"}), kCliOk);
+    EXPECT_TRUE(err_.isEmpty());
+    EXPECT_TRUE(out_.startsWith("Usage: quarvex-cli"));
+    for (const char* word : {"info FILE.dia", "export FILE.dia OUT", "convert IN.dia OUT.dia", "--points",
+                             "--size WxH", "Exit status:"})
+        EXPECT_TRUE(out_.contains(word)) << word;
+    ASSERT_EQ(Run({"--version"}), kCliOk);
+    EXPECT_EQ(out_, QString("quarvex-cli " QUARVEX_VERSION "\n"));
+}
+
 TEST_F(Cli, PictureSizes) {
     EXPECT_EQ(ParsePictureSize("655x446"), QSize(655, 446));
     EXPECT_EQ(ParsePictureSize("1x16384"), QSize(1, 16384));

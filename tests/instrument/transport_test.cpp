@@ -2,6 +2,7 @@
 // server, run on a thread of its own.
 #include "app/session.h"
 #include "instrument/hp4294.h"
+#include "instrument/resolve.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
 #include "instrument/transcript.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -121,10 +123,38 @@ TEST_P(TransportTest, ReadThatTimesOutEndsWithinTheTimeSet) {
     EXPECT_EQ(reply, "Timeout occurred");
     EXPECT_GE(took, std::chrono::milliseconds(190));
     EXPECT_LT(took, std::chrono::milliseconds(1500));
-    // the session goes on
+    // after a device clear the session goes on (on a raw socket the reply
+    // that never came would otherwise be waited for, see below)
+    session.Sicl->ClearDevice(session.DeviceId);
     session.Sicl->SetTimeout(session.DeviceId, 2000);
     double start = 0;
     EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+}
+
+// A completion that answers just after its wait gave up: the late "1" must
+// not answer the next query, neither when it arrives while that query waits
+// nor when it is there before the query is sent.
+TEST_P(TransportTest, LateReplyIsNeverTakenForALaterQuery) {
+    sim::Faults f;
+    f.OpcDelayMs = 300;
+    StartServer(WithFaults(f));
+    Connect();
+    for (const int pauseMs : {0, 500}) {
+        SCOPED_TRACE(pauseMs);
+        session.Sicl->SetTimeout(session.DeviceId, 150);
+        session.Sicl->WriteText(session.DeviceId, "*OPC?");
+        std::string reply;
+        session.Sicl->ReadText(session.DeviceId, reply);
+        EXPECT_EQ(session.Sicl->Status, I_ERR_TIMEOUT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        session.Sicl->SetTimeout(session.DeviceId, 2000);
+        double start = 0, stop = 0;
+        EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+        EXPECT_EQ(QueryReal(session, "STOP", stop), 110e6);
+        session.Sicl->WriteText(session.DeviceId, "*IDN?");
+        EXPECT_EQ(session.Sicl->ReadText(session.DeviceId, reply),
+                  "Agilent Technologies,4294A,QVSIM0001,01.11\n");
+    }
 }
 
 TEST_P(TransportTest, DelayedCompletionIsWaitedFor) {
@@ -223,6 +253,37 @@ TEST(Transport, NobodyListening) {
     for (const std::string& address :
          {"127.0.0.1:" + p + ",17", "adapter[127.0.0.1:" + p + "],17", "lan[127.0.0.1:" + p + "]:gpib0,17"})
         EXPECT_EQ(iopen(address.c_str()), 0) << address;
+}
+
+// A host name is looked up within the connection's time-out: a name server
+// that does not answer does not hold "Connect..." up, and a name that
+// resolves connects as its address does.
+TEST(Transport, HostNameLookUpEndsAtTheTimeOut) {
+    sim::ServerOptions o;
+    o.RawPort = 0;
+    o.AdapterPort = o.Vxi11Port = -1;
+    sim::SimServer s(o);
+    std::string error;
+    ASSERT_TRUE(s.Listen(error)) << error;
+    s.Start();
+    const std::string port = std::to_string(s.RawPort());
+    sicl::SetNameLookupForTests(
+        [](const char* host, const char* service, const addrinfo* hints, addrinfo** out) {
+            if (std::string(host) == "analyzer.lab.test")
+                return ::getaddrinfo("127.0.0.1", service, hints, out);
+            std::this_thread::sleep_for(std::chrono::seconds(3)); // a name server that hangs
+            return EAI_AGAIN;
+        });
+    sicl::SetTimeoutLimit(300);
+    const auto t0 = Clock::now();
+    EXPECT_EQ(iopen(("hanging.lab.test:" + port + ",17").c_str()), 0);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    const INST id = iopen(("analyzer.lab.test:" + port + ",17").c_str());
+    EXPECT_NE(id, 0);
+    iclose(id);
+    sicl::SetTimeoutLimit(0);
+    sicl::SetNameLookupForTests({});
+    s.Stop();
 }
 
 TEST(Transport, PortmapperTellsTheCorePort) {

@@ -1,5 +1,6 @@
 // TSicl and the analyzer command layer against the in-process simulator.
 #include "app/session.h"
+#include "instrument/gpiblink.h"
 #include "instrument/hp4294.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -50,8 +52,11 @@ TEST_F(InstrumentTest, ConstructorSetsTheFields) {
 }
 
 TEST_F(InstrumentTest, OpenDeviceBuildsTheAddressText) {
+    // as on a machine without linux-gpib, whether or not this one has a board
+    sicl::SetGpibLibrary("libgpib-not-installed.so.0");
     Connect("gpib0", 17);
-    // no linux-gpib on this machine: nothing answers, and the status is that of the version query
+    sicl::SetGpibLibrary("libgpib.so.0");
+    // nothing answers, and the status is that of the version query
     EXPECT_EQ(session.DeviceId, 0);
     EXPECT_EQ(session.Sicl->Status, 0);
     EXPECT_EQ(session.Sicl->LibVersion, kSiclVersion);
@@ -177,6 +182,25 @@ TEST_F(InstrumentTest, WaitCompleteWaitsForTheSweepAndRestoresTheTimeout) {
     const auto t0 = std::chrono::steady_clock::now();
     WaitComplete(session, 30000);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+    EXPECT_EQ(session.Sicl->Status, 0);
+}
+
+// A completion that comes after its wait gave up does not answer the next
+// query of the in-process analyzer either.
+TEST_F(InstrumentTest, LateCompletionIsNotTakenForTheNextReply) {
+    sicl::SimulatorSettings cfg;
+    cfg.Config.Fault.OpcDelayMs = 200;
+    sicl::ConfigureSimulator("sim0", cfg);
+    Connect();
+    session.Sicl->SetTimeout(session.DeviceId, 100);
+    session.Sicl->WriteText(session.DeviceId, "*OPC?");
+    std::string reply;
+    session.Sicl->ReadText(session.DeviceId, reply);
+    EXPECT_EQ(session.Sicl->Status, I_ERR_TIMEOUT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    session.Sicl->SetTimeout(session.DeviceId, 1000);
+    double start = 0;
+    EXPECT_EQ(QueryReal(session, "STAR", start), 40);
     EXPECT_EQ(session.Sicl->Status, 0);
 }
 

@@ -1,4 +1,5 @@
 #include "simulator/analyzer.h"
+#include "tests/support/realtext.h"
 
 #include <chrono>
 #include <cmath>
@@ -89,9 +90,9 @@ TEST(AnalyzerInterpreter, TraceIsPairsOfValueAndZeroEndingInLineFeed) {
     const auto f = a.SweepFrequencies();
     const Complex z = a.MeasuredImpedance(f[7]);
     // 13 significant digits
-    EXPECT_NEAR(std::stod(items[14]) / std::abs(z), 1, 1e-12);
+    EXPECT_NEAR(RealText(items[14]) / std::abs(z), 1, 1e-12);
     const auto b = Items(Ask(a, "TRAC B;OUTPDTRC?"));
-    EXPECT_NEAR(std::stod(b[14]) / (std::arg(z) * 180 / std::numbers::pi), 1, 1e-12);
+    EXPECT_NEAR(RealText(b[14]) / (std::arg(z) * 180 / std::numbers::pi), 1, 1e-12);
 }
 
 TEST(AnalyzerInterpreter, ParameterPairs) {
@@ -201,7 +202,7 @@ TEST(AnalyzerInterpreter, AveragingReducesNoise) {
         double sum = 0, sum2 = 0;
         const int n = static_cast<int>(items.size() / 2);
         for (int i = 0; i < n; ++i) {
-            const double v = std::stod(items[2 * i]);
+            const double v = RealText(items[2 * i]);
             sum += v;
             sum2 += v * v;
         }

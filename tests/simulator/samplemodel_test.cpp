@@ -1,5 +1,6 @@
 #include "simulator/analyzer.h"
 #include "simulator/samplemodel.h"
+#include "tests/support/realtext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ std::vector<double> TraceValues(AnalyzerInterpreter& a, const char* trace) {
     const std::string& t = reply->Text;
     for (std::size_t pos = 0; pos < t.size();) {
         std::size_t end = t.find_first_of(",\n", pos);
-        all.push_back(std::stod(t.substr(pos, end - pos)));
+        all.push_back(RealText(t.substr(pos, end - pos)));
         pos = end + 1;
     }
     for (std::size_t i = 0; i < all.size(); i += 2)
