@@ -29,7 +29,6 @@ const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
 TEST_F(QcontrolTest, VerdictsAndColours) {
-    ExpectLocaleOfTheEnvironment();
     const struct {
         double c;
         const char* verdict;

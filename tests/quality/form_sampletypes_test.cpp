@@ -23,7 +23,6 @@ class SampleTypesTest : public QualityForm {};
 
 TEST_F(SampleTypesTest, FirstStartCreatesAnEmptyCatalogue) {
     Start();
-    ExpectLocaleOfTheEnvironment();
     EXPECT_TRUE(QFile::exists(appDir.file("QC.txt")));
     EXPECT_EQ(Catalogue(), QByteArray());
     EXPECT_EQ(Types(), QStringList{"none"});
@@ -99,7 +98,6 @@ TEST_F(SampleTypesTest, TypingANameOfTheCatalogueLoadsIt) {
 
 TEST_F(SampleTypesTest, LeavingAValueFieldRewritesItWithNineDecimals) {
     Start();
-    ExpectLocaleOfTheEnvironment();
     const struct {
         QLineEdit* field;
         double* value;

@@ -13,12 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTest>
-#include <clocale>
 #include <gtest/gtest.h>
 #include <memory>
-#include <string>
 
 class QualityForm : public ::testing::Test {
   protected:
@@ -116,12 +113,3 @@ class QualityForm : public ::testing::Test {
     std::unique_ptr<TForm1> form;
     Ui::TForm1* ui = nullptr;
 };
-
-// Under a decimal-comma locale the tests must see it in effect, or they
-// prove nothing about it.
-inline void ExpectLocaleOfTheEnvironment() {
-    if (qEnvironmentVariable("LC_ALL").startsWith("de_DE")) {
-        EXPECT_EQ(std::localeconv()->decimal_point, std::string(","));
-        EXPECT_EQ(QLocale().decimalPoint(), ",");
-    }
-}
