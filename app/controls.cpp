@@ -1,5 +1,6 @@
 #include "app/controls.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -31,6 +32,14 @@ void SetItemIndex(QGroupBox* radioGroup, int index) {
         item->setChecked(false);
         item->setAutoExclusive(true);
     }
+}
+
+int ItemIndex(const QComboBox* comboBox) {
+    const int current = comboBox->currentIndex();
+    if (!comboBox->isEditable()) return current;
+    const QString text = comboBox->currentText();
+    if (current >= 0 && comboBox->itemText(current) == text) return current;
+    return comboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 std::uint32_t ShapeBrushColor(const QFrame* shape) {

@@ -87,6 +87,25 @@ class TForm1 : public QMainWindow {
     // Appends one line to the instrument log (Memo2).
     void LogLine(const QString& line);
 
+    // ---- Quality control (quality area) ----
+    // The tolerance check: the verdicts of the results against the selected
+    // sample type, and the warning box when "Aggressive Quality Control
+    // (Popup)" is ticked. Run after every change of a result or of the type.
+    void qcontrol();
+    // Sample types of the catalogue QC.txt. Handlers raise their errors; the
+    // connections made in ConnectQualityControls run them inside the guard.
+    void ComboBox2Change(); // a type chosen, or a name typed
+    void Edit21Exit();      // C nominal
+    void Edit22Exit();      // C tolerance
+    void Edit23Exit();      // tan delta nominal
+    void Edit24Exit();      // tan delta tolerance
+    void Edit20Exit();      // keff nominal
+    void Edit26Exit();      // keff tolerance
+    void Edit26Change();    // typing in the keff tolerance
+    void Button22Click();   // "Add / Replace Type"
+    void Button23Click();   // "Use Current Sample Data [+/-10%]"
+    void Button24Click();   // "Delete Type"
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -121,6 +140,8 @@ class TForm1 : public QMainWindow {
 
     // Measuring (instrument area)
     void ConnectMeasuringControls();
+    // Quality control (quality area)
+    void ConnectQualityControls();
     void InitTranscriptMenu();
     void SetMeasuringButtonsEnabled(bool enabled);
     // One sweep of 401 points from start to stop (kHz) added to series 3 and

@@ -84,6 +84,9 @@ struct Session {
     double QcKNominal = 0;
     double QcKTol = 0;
     QString HullCurveFile;
+    // The program's pseudo-random generator, seeded with 0 at start and never
+    // reseeded; it numbers sample types added without a name.
+    std::uint32_t RandSeed = 0;
 
     // Protocol
     QString ProtocolFileName;

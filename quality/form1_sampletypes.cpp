@@ -1,0 +1,215 @@
+// The "Quality Control" box of the "Sample" page: sample types from the
+// catalogue QC.txt with their nominal values and tolerances, chosen, edited,
+// added, replaced and deleted. Every change keeps the old catalogue in the
+// backup folder.
+#include "app/controls.h"
+#include "app/dialogs.h"
+#include "app/errors.h"
+#include "app/form1.h"
+#include "app/guard.h"
+#include "app/misc.h"
+#include "app/session.h"
+#include "app/timestamp.h"
+#include "quality/catalogueedit.h"
+#include "quality/cataloguefile.h"
+#include "quality/unnamed.h"
+#include "ui_form1.h"
+
+namespace {
+
+constexpr int kNone = 0; // the list's first item, "none": no type selected
+
+QString Fixed9(double v) {
+    return QString::fromStdString(FormatFixed(1, 9, v));
+}
+
+double FieldValue(const QLineEdit* field) {
+    return ParseReal(field->text().toStdString());
+}
+
+// The field's value, its text rewritten with nine decimals.
+double RewriteNineDecimals(QLineEdit* field) {
+    const double v = FieldValue(field);
+    field->setText(Fixed9(v));
+    return v;
+}
+
+bool IsNone(const QString& name) {
+    return name.toLower() == QStringLiteral("none");
+}
+
+// A field's text as a line of the catalogue.
+QString StorableText(const QLineEdit* field) {
+    const QString text = field->text();
+    if (!IsStorableLine(text))
+        throw EConvertError(("'" + text + "' cannot be kept in the sample-type catalogue").toStdString());
+    return text;
+}
+
+} // namespace
+
+// A damaged or unreadable catalogue is reported and the start goes on; the
+// list then holds the types read before the damage.
+void TForm1::LoadSampleTypeList() {
+    QComboBox* list = ui_->ComboBox2;
+    while (list->count() > kNone + 1)
+        list->removeItem(list->count() - 1);
+    const QString file = CatalogueFilesIn(session_.AppDir, session_.BackupDir).Catalogue;
+    Guarded(dialogs_, [&] {
+        CreateCatalogueIfMissing(file);
+        const CatalogueText text = ReadCatalogueFile(file);
+        for (const SampleType& type : text.Records)
+            list->addItem(type.Name);
+        RequireWhole(text, file);
+    });
+    list->setCurrentIndex(kNone);
+}
+
+void TForm1::ComboBox2Change() {
+    if (ItemIndex(ui_->ComboBox2) == kNone) {
+        session_.QcCapNominal = session_.QcCapTol = 0;
+        session_.QcTanNominal = session_.QcTanTol = 0;
+        session_.QcKNominal = session_.QcKTol = 0;
+        session_.HullCurveFile.clear();
+        for (QLineEdit* field :
+             {ui_->Edit21, ui_->Edit22, ui_->Edit23, ui_->Edit24, ui_->Edit20, ui_->Edit26})
+            field->setText(Fixed9(0));
+        ui_->Edit25->clear();
+    } else {
+        // also a typed name: the last record of that name wins
+        const std::vector<SampleType> records =
+            ReadWholeCatalogue(CatalogueFilesIn(session_.AppDir, session_.BackupDir).Catalogue);
+        if (const SampleType* type = FindLast(records, ui_->ComboBox2->currentText())) {
+            const struct {
+                QLineEdit* field;
+                const QString& text;
+                double& value;
+            } values[] = {
+                {ui_->Edit21, type->CapNominal, session_.QcCapNominal},
+                {ui_->Edit22, type->CapTol, session_.QcCapTol},
+                {ui_->Edit23, type->TanNominal, session_.QcTanNominal},
+                {ui_->Edit24, type->TanTol, session_.QcTanTol},
+                {ui_->Edit20, type->KNominal, session_.QcKNominal},
+                {ui_->Edit26, type->KTol, session_.QcKTol},
+            };
+            for (const auto& v : values) {
+                v.field->setText(v.text);
+                v.value = ParseReal(v.text.toStdString());
+            }
+            session_.HullCurveFile = type->HullCurveFile;
+            ui_->Edit25->setText(type->HullCurveFile);
+        }
+    }
+    qcontrol();
+}
+
+void TForm1::Edit21Exit() {
+    session_.QcCapNominal = RewriteNineDecimals(ui_->Edit21);
+    qcontrol();
+}
+
+void TForm1::Edit22Exit() {
+    session_.QcCapTol = RewriteNineDecimals(ui_->Edit22);
+    qcontrol();
+}
+
+void TForm1::Edit23Exit() {
+    session_.QcTanNominal = RewriteNineDecimals(ui_->Edit23);
+    qcontrol();
+}
+
+void TForm1::Edit24Exit() {
+    session_.QcTanTol = RewriteNineDecimals(ui_->Edit24);
+    qcontrol();
+}
+
+void TForm1::Edit20Exit() {
+    session_.QcKNominal = RewriteNineDecimals(ui_->Edit20);
+    qcontrol();
+}
+
+void TForm1::Edit26Exit() {
+    session_.QcKTol = RewriteNineDecimals(ui_->Edit26);
+    qcontrol();
+}
+
+// The value and the verdicts follow every keystroke; the text gets its nine
+// decimals when the field is left, so that a number is typed as it is meant.
+void TForm1::Edit26Change() {
+    session_.QcKTol = FieldValue(ui_->Edit26);
+    qcontrol();
+}
+
+// The catalogue changes first; the list and the message follow only when the
+// new catalogue is in place.
+void TForm1::Button22Click() {
+    QComboBox* list = ui_->ComboBox2;
+    if (list->currentText().isEmpty()) list->setEditText(UnnamedTypeName(session_.RandSeed));
+    const QString name = list->currentText();
+    if (IsNone(name) || !IsStorableLine(name)) {
+        dialogs_.MessageDlg(QStringLiteral("Type Name Invalid."), MsgKind::Error, mbOK);
+        return;
+    }
+    const SampleType type{name,
+                          StorableText(ui_->Edit21),
+                          StorableText(ui_->Edit22),
+                          StorableText(ui_->Edit23),
+                          StorableText(ui_->Edit24),
+                          StorableText(ui_->Edit20),
+                          StorableText(ui_->Edit26),
+                          StorableText(ui_->Edit25)};
+    const CatalogueFiles files = CatalogueFilesIn(session_.AppDir, session_.BackupDir);
+    const auto change = AddOrReplace(ReadWholeCatalogue(files.Catalogue), type, [&](const SampleType&) {
+        return dialogs_.MessageDlg(QStringLiteral("Type ") + name +
+                                       QStringLiteral(" does already exist. Replace?"),
+                                   MsgKind::Warning, mbOK | mbAbort) == ModalResult::mrOK;
+    });
+    if (!change) return;
+    ReplaceCatalogue(files, change->Records, QString::fromStdString(TimeStamp()));
+    if (change->Matches == 0) list->addItem(name);
+    dialogs_.MessageDlg(QStringLiteral("Type ") + name + QStringLiteral(" added."), MsgKind::Information,
+                        mbOK);
+}
+
+void TForm1::Button23Click() {
+    ui_->ComboBox2->setEditText(ui_->Edit4->text());
+    ui_->Edit21->setText(Fixed9(session_.CapacitanceNF));
+    ui_->Edit23->setText(Fixed9(session_.LossTangentE4));
+    ui_->Edit20->setText(Fixed9(session_.KEffPercent));
+    ui_->Edit22->setText(Fixed9(session_.CapacitanceNF / 10));
+    ui_->Edit24->setText(Fixed9(session_.LossTangentE4 / 10));
+    ui_->Edit26->setText(Fixed9(session_.KEffPercent / 10));
+    Edit21Exit();
+    Edit23Exit();
+    Edit20Exit();
+    Edit22Exit();
+    Edit24Exit();
+    Edit26Exit();
+    Button22Click();
+}
+
+// The list follows the catalogue: every item of the name goes, also when the
+// name was typed. The verdicts and the session's values stay until the next
+// selection or check.
+void TForm1::Button24Click() {
+    QComboBox* list = ui_->ComboBox2;
+    const QString name = list->currentText();
+    if (IsNone(name) || name.isEmpty()) {
+        dialogs_.MessageDlg(QStringLiteral("Type Name Invalid."), MsgKind::Error, mbOK);
+        return;
+    }
+    const CatalogueFiles files = CatalogueFilesIn(session_.AppDir, session_.BackupDir);
+    const auto change = Remove(ReadWholeCatalogue(files.Catalogue), name, [&](const SampleType&) {
+        return dialogs_.MessageDlg(QStringLiteral("Do you really want to delete Type ") + name +
+                                       QStringLiteral(" ?"),
+                                   MsgKind::Warning, mbOK | mbAbort) == ModalResult::mrOK;
+    });
+    if (!change) return;
+    ReplaceCatalogue(files, change->Records, QString::fromStdString(TimeStamp()));
+    for (int i = list->count() - 1; i > kNone; --i)
+        if (list->itemText(i) == name) list->removeItem(i);
+    list->setCurrentIndex(kNone);
+    for (QLineEdit* field : {ui_->Edit21, ui_->Edit22, ui_->Edit23, ui_->Edit24, ui_->Edit20, ui_->Edit26})
+        field->setText(QStringLiteral("0"));
+    ui_->Edit25->clear(); // the hull-curve line stays empty in types added next
+}
