@@ -106,6 +106,16 @@ class TForm1 : public QMainWindow {
     void Button23Click();   // "Use Current Sample Data [+/-10%]"
     void Button24Click();   // "Delete Type"
 
+    // ---- Evaluation (evaluation area) ----
+    // Resonance search in series 1 inside the shown window: FoundMin/Max and
+    // FoundMinZ/MaxZ; returns how many points lie between the two.
+    int getminmax();
+    // keff, the mode's coupling factor and Q(mech) from two frequencies in
+    // either order, shown in the result labels, then the tolerance check.
+    void koppelfaktor(double fA, double fB);
+    void Button10Click();   // "Coupling Factor"
+    void ComboBox4Change(); // the vibration mode
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -138,10 +148,14 @@ class TForm1 : public QMainWindow {
     // Design-time settings of the three charts (chart area)
     void InitChartDesign();
 
-    // Measuring (instrument area)
-    void ConnectMeasuringControls();
+    // Evaluation (evaluation area)
+    void ConnectEvaluationControls();
+
     // Quality control (quality area)
     void ConnectQualityControls();
+
+    // Measuring (instrument area)
+    void ConnectMeasuringControls();
     void InitTranscriptMenu();
     void SetMeasuringButtonsEnabled(bool enabled);
     // One sweep of 401 points from start to stop (kHz) added to series 3 and

@@ -15,4 +15,3 @@ void TForm1::AskSaveProtocolAtEnd() {}
 void TForm1::BackupSpectrumOnScreen() {}
 void TForm1::RunSpotMeasurement() {}
 void TForm1::AddSpotPoint() {}
-void TForm1::DrawResonanceMarkers(TFastGraph&) {}

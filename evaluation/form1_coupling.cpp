@@ -1,0 +1,83 @@
+// Coupling factors and Q(mech): the "Coupling Factor" button, the mode list
+// and koppelfaktor, which the manual pick uses as well.
+#include "app/errors.h"
+#include "app/form1.h"
+#include "app/misc.h"
+#include "app/session.h"
+#include "chart/fastgraph.h"
+#include "evaluation/coupling.h"
+#include "ui_form1.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+
+namespace {
+
+QString Fixed(int decimals, double v) {
+    return QString::fromStdString(FormatFixed(1, decimals, v));
+}
+
+VibrationMode Mode(int index) {
+    return static_cast<VibrationMode>(std::clamp(index, 0, 4));
+}
+
+} // namespace
+
+void TForm1::koppelfaktor(double fA, double fB) {
+    if (fA == fB) {
+        QGuiApplication::restoreOverrideCursor();
+        dialogs_.MessageDlg(QStringLiteral("Minimum = Maximum is not valid!"), MsgKind::Error, mbOK);
+        return;
+    }
+    const CouplingResult r =
+        Couple(fA, fB, Mode(ui_->ComboBox4->currentIndex()), session_.FoundMinZ, session_.CapacitanceNF);
+    session_.KEffPercent = r.KEffPercent;
+    // a ratio of the frequencies that the mode's formula cannot take ends the
+    // evaluation here: keff is new, everything else stays as it was
+    if (!r.KModePercent) throw EMathError("Invalid floating point operation");
+    session_.KModePercent = *r.KModePercent;
+    session_.QMech = r.QMech;
+    ui_->Label29->setText(Fixed(3, r.FMaxKHz));
+    ui_->Label28->setText(Fixed(3, r.FMinKHz));
+    ui_->Label30->setText(Fixed(2, session_.KEffPercent));
+    ui_->Label26->setText(Fixed(2, session_.KModePercent));
+    ui_->Label31->setText(Fixed(0, session_.QMech));
+    session_.ResonanceMarked = true;
+    qcontrol();
+}
+
+void TForm1::Button10Click() {
+    if (ui_->fastgraph1->Series[1].Points.empty()) {
+        dialogs_.MessageDlg(QStringLiteral("No Data!"), MsgKind::Error, mbOK);
+        return;
+    }
+    const int n = getminmax();
+    if (n < 20 && ui_->Button7->isEnabled()) {
+        switch (dialogs_.MessageDlg(QStringLiteral("Very Few Measurement Points!\nRead More?"),
+                                    MsgKind::Warning, mbOK | mbAbort | mbIgnore)) {
+        case ModalResult::mrOK:
+            Button7Click();
+            getminmax();
+            break;
+        case ModalResult::mrIgnore:
+            break;
+        default: // Abort, or the box closed without an answer
+            return;
+        }
+    }
+    if (session_.FoundMax < session_.FoundMin) {
+        dialogs_.MessageDlg(QStringLiteral("Max|Z| must be higher than Min|Z|!"), MsgKind::Error, mbOK);
+        return;
+    }
+    koppelfaktor(session_.FoundMax, session_.FoundMin);
+    // the markers move also when koppelfaktor refused equal frequencies
+    session_.FMaxKHz = session_.FoundMax;
+    session_.FMinKHz = session_.FoundMin;
+    fastgraph1AfterPaint(ui_->fastgraph1);
+}
+
+void TForm1::ComboBox4Change() {
+    ui_->Label21->setText(QString::fromUtf8(ModeText(Mode(ui_->ComboBox4->currentIndex())).Caption));
+    if (session_.FoundMax != session_.FoundMin) koppelfaktor(session_.FoundMax, session_.FoundMin);
+    session_.ProtocolHeaderDue = true;
+}

@@ -1,0 +1,199 @@
+// "Coupling Factor" and the mode list on the real window: against the
+// simulated analyzer's default sample, and on small fixtures for the
+// refusals, the question about too few points and the markers.
+#include "app/misc.h"
+#include "app/session.h"
+#include "evaluation/coupling.h"
+#include "simulator/samplemodel.h"
+#include "tests/instrument/measuringform.h"
+
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// |Z| minimum and maximum of the model near a mode, found on a 1 Hz grid:
+// the truth the measured values are compared with.
+std::pair<double, double> ModelMinMaxKHz(double fromHz, double toHz) {
+    const sim::Sample sample = sim::DefaultSample();
+    double fMin = fromHz, fMax = fromHz, zMin = 1e300, zMax = 0;
+    for (double f = fromHz; f <= toHz; f += 1) {
+        const double z = std::abs(sim::SampleImpedance(sample, f));
+        if (z < zMin) zMin = z, fMin = f;
+        if (z > zMax) zMax = z, fMax = f;
+    }
+    return {fMin / 1000, fMax / 1000};
+}
+
+void SetRange(MeasuringForm& f, const QString& start, const QString& stop) {
+    f.ui->Edit1->setText(start);
+    PressEnter(f.ui->Edit1);
+    f.ui->Edit2->setText(stop);
+    PressEnter(f.ui->Edit2);
+}
+
+TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
+    MeasuringForm f;
+    f.Connect("sim0");
+    f.ui->Button6->click(); // "Read New Spectrum"
+    SetRange(f, "150", "250");
+    f.ui->Button7->click();    // "Read More Points" over 150 .. 250 kHz
+    SetRange(f, "150", "250"); // it returns to the zoom entry: the range again
+    f.session.CapacitanceNF = sim::LowFrequencyCapacitance(sim::DefaultSample()) * 1e9;
+    f.dialogs.MessageAnswers = {ModalResult::mrIgnore}; // in case it asks for more points
+    f.ui->Button10->click();
+
+    const auto [trueMin, trueMax] = ModelMinMaxKHz(150e3, 250e3);
+    const double spacing =
+        2 * 100.0 / 400; // TODO(engine): one spacing once points sit at their true frequency
+    EXPECT_NEAR(f.session.FoundMin, trueMin, spacing);
+    EXPECT_NEAR(f.session.FoundMax, trueMax, spacing);
+    const CouplingResult truth =
+        Couple(trueMin, trueMax, VibrationMode::kt, f.session.FoundMinZ, f.session.CapacitanceNF);
+    // how far one spacing moves the results
+    const CouplingResult moved = Couple(trueMin - spacing, trueMax + spacing, VibrationMode::kt,
+                                        f.session.FoundMinZ, f.session.CapacitanceNF);
+    EXPECT_NEAR(f.session.KEffPercent, truth.KEffPercent, std::fabs(moved.KEffPercent - truth.KEffPercent));
+    EXPECT_NEAR(f.session.KModePercent, *truth.KModePercent,
+                std::fabs(*moved.KModePercent - *truth.KModePercent));
+    EXPECT_NEAR(f.session.QMech, truth.QMech, std::fabs(moved.QMech - truth.QMech));
+    EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.FoundMin));
+    EXPECT_EQ(f.ui->Label29->text().toStdString(), FormatFixed(1, 3, f.session.FoundMax));
+    EXPECT_EQ(f.ui->Label30->text().toStdString(), FormatFixed(1, 2, f.session.KEffPercent));
+    EXPECT_EQ(f.ui->Label31->text().toStdString(), FormatFixed(1, 0, f.session.QMech));
+    EXPECT_TRUE(f.session.ResonanceMarked);
+    EXPECT_EQ(f.session.FMinKHz, f.session.FoundMin);
+    EXPECT_EQ(f.session.FMaxKHz, f.session.FoundMax);
+}
+
+// A chart without an analyzer: series 1 and the window set by hand.
+struct Fixture : MeasuringForm {
+    void Trace(std::initializer_list<std::pair<double, double>> xy, double xMin, double xMax) {
+        graph->ClearSeries(1);
+        for (const auto& [x, y] : xy)
+            graph->AddPoint(1, x, y);
+        graph->XAxis.Min = xMin;
+        graph->XAxis.Max = xMax;
+    }
+};
+
+TEST(CouplingFactorButton, RefusalsLeaveTheResults) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        QString message;
+        bool markersMoved;
+    };
+    const Case cases[] = {
+        {"no data", {}, "No Data!", false},
+        {"maximum below the minimum", {{100, 900}, {110, 10}}, "Max|Z| must be higher than Min|Z|!", false},
+        {"all equal", {{100, 5}, {110, 5}}, "Minimum = Maximum is not valid!", true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.graph->ClearSeries(1);
+        for (const auto& [x, y] : c.points)
+            f.graph->AddPoint(1, x, y);
+        f.graph->XAxis.Min = 0;
+        f.graph->XAxis.Max = 200;
+        f.session.KEffPercent = 12.5;
+        f.session.FMinKHz = f.session.FMaxKHz = -7;
+        f.ui->Button10->click();
+        ASSERT_EQ(f.dialogs.Messages.size(), 1u) << c.name;
+        EXPECT_EQ(f.dialogs.Messages[0].Text, c.message) << c.name;
+        EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error) << c.name;
+        EXPECT_EQ(f.session.KEffPercent, 12.5) << c.name;
+        EXPECT_EQ(f.ui->Label30->text(), "---") << c.name;
+        EXPECT_EQ(f.session.FMinKHz != -7, c.markersMoved) << c.name;
+    }
+}
+
+TEST(CouplingFactorButton, AsksForMorePointsOnlyWhenTheyCanBeRead) {
+    struct Case {
+        ModalResult answer;
+        bool evaluated;
+    };
+    for (const Case c : {Case{ModalResult::mrAbort, false}, Case{ModalResult::mrIgnore, true},
+                         Case{ModalResult::mrNone, false}}) {
+        Fixture f;
+        f.Trace({{100, 10}, {105, 100}, {110, 1000}}, 0, 200);
+        f.ui->Button7->setEnabled(true); // as after "Connect..."
+        f.dialogs.MessageAnswers = {c.answer};
+        f.ui->Button10->click();
+        ASSERT_GE(f.dialogs.Messages.size(), 1u);
+        EXPECT_EQ(f.dialogs.Messages[0].Text, "Very Few Measurement Points!\nRead More?");
+        EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Warning);
+        EXPECT_EQ(f.dialogs.Messages[0].Buttons, MsgButtons{mbOK | mbAbort | mbIgnore});
+        EXPECT_EQ(f.ui->Label28->text() == "100.000", c.evaluated) << static_cast<int>(c.answer);
+    }
+    // "Read More Points" off (no analyzer): no question
+    Fixture f;
+    f.Trace({{100, 10}, {105, 100}, {110, 1000}}, 0, 200);
+    f.ui->Button10->click();
+    EXPECT_TRUE(f.dialogs.Messages.empty());
+    EXPECT_EQ(f.ui->Label28->text(), "100.000");
+    EXPECT_EQ(f.ui->Label29->text(), "110.000");
+    EXPECT_EQ(f.ui->Label30->text(), "41.66");
+    EXPECT_EQ(f.ui->Label26->text(), "45.31");
+}
+
+TEST(ModeList, CaptionRecomputationAndProtocolHeading) {
+    Fixture f;
+    f.Trace({{100, 10}, {105, 100}, {110, 1000}}, 0, 200);
+    f.session.ProtocolHeaderDue = false;
+    // before any search: caption only
+    f.ui->ComboBox4->setCurrentIndex(0);
+    f.form->ComboBox4Change();
+    EXPECT_EQ(f.ui->Label21->text(), "k31      [%]");
+    EXPECT_EQ(f.ui->Label26->text(), "---");
+    EXPECT_TRUE(f.session.ProtocolHeaderDue);
+    f.ui->Button10->click();
+    EXPECT_EQ(f.ui->Label26->text(), "46.35");
+    for (const auto& [index, caption, value] :
+         {std::tuple{4, "kp        [%]", "49.09"}, std::tuple{2, "kt        [%]", "45.31"}}) {
+        f.ui->ComboBox4->setCurrentIndex(index);
+        f.form->ComboBox4Change();
+        EXPECT_EQ(f.ui->Label21->text(), caption);
+        EXPECT_EQ(f.ui->Label26->text(), value);
+    }
+}
+
+TEST(ModeList, AFormulaWithoutRealSolutionStopsAfterKeff) {
+    Fixture f;
+    f.Trace({{100, 10}, {150, 100}, {290, 1000}}, 0, 300);
+    f.ui->ComboBox4->setCurrentIndex(0); // k31: no solution for a ratio of 2.9
+    f.ui->Button10->click();
+    ASSERT_EQ(f.dialogs.Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error);
+    EXPECT_NEAR(f.session.KEffPercent, 100 * std::sqrt(1 - 1 / (2.9 * 2.9)), 1e-9);
+    EXPECT_EQ(f.ui->Label30->text(), "---");
+    EXPECT_EQ(f.ui->Label26->text(), "---");
+    EXPECT_FALSE(f.session.ResonanceMarked);
+}
+
+TEST(Markers, DrawnAtTheirColumnsOverThePlot) {
+    Fixture f;
+    f.graph->resize(655, 446);
+    f.Trace({{100, 10}, {150, 100}, {200, 1000}}, 0, 400);
+    f.graph->Repaint();
+    const QImage without = f.graph->Canvas().copy();
+    f.ui->Button10->click();
+    const TPlotRect r = f.graph->PlotRect;
+    auto column = [&](double kHz) {
+        return r.Left + static_cast<int>(std::nearbyint(kHz * (r.Right - r.Left) / 400));
+    };
+    const QImage with = f.graph->Canvas().copy();
+    for (const double kHz : {100.0, 200.0}) {
+        const int x = column(kHz);
+        int changed = 0;
+        for (int y = r.Top + 1; y < r.Bottom - 30; ++y)
+            changed += with.pixel(x, y) != without.pixel(x, y); // control pixels, as the mouse gives them
+        EXPECT_GT(changed, (r.Bottom - r.Top) / 3) << kHz;      // dash-dot: most of the column
+    }
+    // a new rendering draws them again
+    f.graph->Repaint();
+    EXPECT_EQ(f.graph->Canvas(), with);
+}
+
+} // namespace
