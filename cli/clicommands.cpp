@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "chart/fastgraph.h"
 #include "cli/diagramjson.h"
+#include "cli/evaluatecommand.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,7 +19,9 @@ constexpr int kMaxSide = 16384;
 const char* const kUsage =
     "usage: quarvex-cli info FILE.dia [--points]\n"
     "       quarvex-cli export FILE.dia OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)\n"
-    "       quarvex-cli convert IN.dia OUT.dia\n";
+    "       quarvex-cli convert IN.dia OUT.dia\n"
+    "       quarvex-cli evaluate FILE.dia [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
+    "                   [--spot KHZ] [--distance MM --area MM2]\n";
 
 // --help; also the source of the manual page (help2man).
 const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
@@ -39,6 +42,17 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "                                    in pixels (each side 1 to 16384, 655x446\n"
                           "                                    unless given)\n"
                           "  convert IN.dia OUT.dia            load a diagram and save it again\n"
+                          "  evaluate FILE.dia [OPTIONS]       evaluate the measurement as \"Coupling\n"
+                          "                                    Factor\" does in the window and print\n"
+                          "                                    JSON: f(min), f(max), |Z|min, keff, the\n"
+                          "                                    mode's coupling factor and Q(mech), and C\n"
+                          "                                    and tan delta from the spot point (eps\n"
+                          "                                    with --distance and --area)\n"
+                          "    --from KHZ --to KHZ             the window searched (the x range the\n"
+                          "                                    diagram was saved with unless given)\n"
+                          "    --mode k31|k33|kt|k15|kp        the vibration mode (kt unless given)\n"
+                          "    --spot KHZ                      the spot frequency (1 unless given)\n"
+                          "    --distance MM --area MM2        electrode distance and area\n"
                           "  --help                            print this text\n"
                           "  --version                         print the version\n"
                           "\n"
@@ -46,7 +60,8 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "\n"
                           "Exit status:\n"
                           "  0  success\n"
-                          "  1  a file could not be read or written (the reason on standard error)\n"
+                          "  1  a file could not be read or written, or the evaluation was refused\n"
+                          "     (the reason on standard error)\n"
                           "  2  unknown command or wrong arguments\n";
 
 int Usage(QTextStream& err, const QString& problem = {}) {
@@ -128,6 +143,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (command == "info") return Info(rest, out, err);
         if (command == "export") return Export(rest, err);
         if (command == "convert") return Convert(rest, err);
+        if (command == "evaluate") return EvaluateCommand(rest, out, err);
         if (command == "--help" || command == "-h" || command == "help") {
             out << kHelp;
             return kCliOk;

@@ -177,4 +177,82 @@ TEST_F(Cli, TheProgramReportsStatusAndErrors) {
               "Coupling Factor");
 }
 
+// A spectrum with a resonance at 100 kHz (10 Ohm) and an antiresonance at
+// 110 kHz, and the spot point of 1 nF at 1 kHz, as the window saves it.
+void SaveSpectrum(const QString& path, bool withSpot = true) {
+    TFastGraph g;
+    if (withSpot) {
+        g.AddPoint(1, 1, 159154.943);
+        g.AddPoint(2, 1, -89);
+    }
+    const std::pair<double, double> points[] = {{90, 400}, {100, 10}, {105, 300}, {110, 9000}, {120, 500}};
+    for (const auto& [x, y] : points) {
+        g.AddPoint(1, x, y);
+        g.AddPoint(2, x, -80);
+    }
+    g.XAxis.Min = 50; // saved zoomed to the mode, as evaluated in the window
+    g.XAxis.Max = 200;
+    g.SaveToFile(path);
+}
+
+TEST_F(Cli, EvaluatePrintsTheWindowsResults) {
+    SaveSpectrum(Path("spectrum.dia"));
+    ASSERT_EQ(Run({"evaluate", Path("spectrum.dia")}), kCliOk) << err_.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(o["fmin_kHz"].toDouble(), 100);
+    EXPECT_EQ(o["fmax_kHz"].toDouble(), 110);
+    EXPECT_EQ(o["zmin_ohm"].toDouble(), 10);
+    EXPECT_EQ(o["mode"].toString(), "kt");
+    EXPECT_NEAR(o["keff_percent"].toDouble(), 41.66, 0.005);
+    EXPECT_NEAR(o["kmode_percent"].toDouble(), 45.31, 0.005);
+    EXPECT_NEAR(o["c_nF"].toDouble(), 1.000152, 5e-7);
+    EXPECT_NEAR(o["tan_delta_e4"].toDouble(), 174.55, 0.005);
+    EXPECT_NEAR(o["qmech"].toDouble(), 917 / 1.000152, 0.5); // Q(mech) with the measured C
+    EXPECT_FALSE(o.contains("eps_rel"));
+
+    ASSERT_EQ(Run({"evaluate", Path("spectrum.dia"), "--mode", "kp", "--distance", "1", "--area", "78.54"}),
+              kCliOk);
+    const QJsonObject kp = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_NEAR(kp["kmode_percent"].toDouble(), 49.09, 0.005);
+    EXPECT_NEAR(kp["eps_rel"].toDouble(), 1438.9, 0.1);
+
+    // a narrower window: the maximum at 110 kHz is left out
+    ASSERT_EQ(Run({"evaluate", Path("spectrum.dia"), "--from", "95", "--to", "108"}), kCliOk);
+    const QJsonObject narrow = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(narrow["fmax_kHz"].toDouble(), 105);
+}
+
+TEST_F(Cli, EvaluateRefusals) {
+    SaveSpectrum(Path("spectrum.dia"));
+    SaveSpectrum(Path("nospot.dia"), false);
+    TFastGraph empty;
+    empty.SaveToFile(Path("empty.dia"));
+    struct Case {
+        QStringList args;
+        int status;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"evaluate", Path("empty.dia")}, kCliFailed, "No Data!"},
+        {{"evaluate", Path("spectrum.dia"), "--from", "0.5", "--to", "95"},
+         kCliFailed,
+         "Max|Z| must be higher than Min|Z|!"}, // the spot point's |Z| is the largest there
+        {{"evaluate", Path("spectrum.dia"), "--from", "300", "--to", "400"}, kCliFailed, "inside the window"},
+        {{"evaluate", Path("spectrum.dia"), "--mode", "k32"}, kCliUsage, "--mode takes"},
+        {{"evaluate", Path("spectrum.dia"), "--from", "1,5"}, kCliUsage, "needs a number"},
+        {{"evaluate", Path("spectrum.dia"), "--area", "5"}, kCliUsage, "go together"},
+        {{"evaluate", Path("missing.dia")}, kCliFailed, "missing.dia"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(err_.contains(c.message)) << err_.toStdString();
+        EXPECT_TRUE(out_.isEmpty());
+    }
+    // without a spot point there is no C, so Q(mech) is 0
+    ASSERT_EQ(Run({"evaluate", Path("nospot.dia")}), kCliOk);
+    const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_FALSE(o.contains("c_nF"));
+    EXPECT_EQ(o["qmech"].toDouble(), 0);
+}
+
 } // namespace

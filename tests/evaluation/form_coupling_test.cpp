@@ -3,11 +3,15 @@
 // refusals, the question about too few points and the markers.
 #include "app/misc.h"
 #include "app/session.h"
+#include "cli/clicommands.h"
 #include "evaluation/coupling.h"
 #include "simulator/samplemodel.h"
 #include "tests/instrument/measuringform.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
+#include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -65,6 +69,20 @@ TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
     EXPECT_TRUE(f.session.ResonanceMarked);
     EXPECT_EQ(f.session.FMinKHz, f.session.FoundMin);
     EXPECT_EQ(f.session.FMaxKHz, f.session.FoundMax);
+
+    // the command-line evaluation of the saved diagram gives the same values
+    const QString diagram = f.appDir.file("measured.dia");
+    f.graph->SaveToFile(diagram);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_EQ(RunCli({"evaluate", diagram}, outStream, errStream), kCliOk) << err.toStdString();
+    outStream.flush();
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o["fmin_kHz"].toDouble(), f.session.FoundMin);
+    EXPECT_EQ(o["fmax_kHz"].toDouble(), f.session.FoundMax);
+    EXPECT_EQ(o["zmin_ohm"].toDouble(), f.session.FoundMinZ);
+    EXPECT_EQ(o["keff_percent"].toDouble(), f.session.KEffPercent);
+    EXPECT_EQ(o["kmode_percent"].toDouble(), f.session.KModePercent);
 }
 
 // A chart without an analyzer: series 1 and the window set by hand.

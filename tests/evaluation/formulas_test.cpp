@@ -122,3 +122,20 @@ TEST(AreaFromDimensions, Shapes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FindSpotPoint, FirstExactMatchWithItsPhase) {
+    const auto z = Trace({{0.5, 1}, {1, 159154.943}, {1, 7}, {2, 3}});
+    const auto theta = Trace({{0.5, -1}, {1, -89}, {1, -10}, {2, -3}});
+    const auto p = FindSpotPoint(z, theta, 1);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->ZOhm, 159154.943);
+    EXPECT_EQ(p->ThetaDeg, -89);
+    EXPECT_FALSE(FindSpotPoint(z, theta, 1.0000001)); // exactly equal only
+    // the analyzer returned nothing: no spot values
+    EXPECT_FALSE(FindSpotPoint(Trace({{1, 0}}), Trace({{1, -89}}), 1));
+    EXPECT_FALSE(FindSpotPoint(Trace({{1, 5}}), Trace({{1, 0}}), 1));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "cli/evaluatecommand.h"
+
+#include "chart/fastgraph.h"
+#include "cli/clicommands.h"
+#include "evaluation/chartevaluation.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// A number as typed on the command line: decimal point, whatever the locale.
+std::optional<double> Number(const QString& text) {
+    const std::string s = text.toStdString();
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+const std::map<QString, VibrationMode> kModes = {{"k31", VibrationMode::k31},
+                                                 {"k33", VibrationMode::k33},
+                                                 {"kt", VibrationMode::kt},
+                                                 {"k15", VibrationMode::k15},
+                                                 {"kp", VibrationMode::kp}};
+
+int Refuse(QTextStream& err, const QString& problem) {
+    err << "quarvex-cli: " << problem << "\n";
+    return kCliUsage;
+}
+
+} // namespace
+
+int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    ChartEvaluationRequest request;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith("--")) {
+            files << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) return Refuse(err, a + " needs a value");
+        const QString value = args[++i];
+        if (a == "--mode") {
+            if (!kModes.count(value)) return Refuse(err, "--mode takes k31, k33, kt, k15 or kp");
+            request.Mode = kModes.at(value);
+            continue;
+        }
+        const auto v = Number(value);
+        if (!v)
+            return Refuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
+        if (a == "--from")
+            request.FromKHz = v;
+        else if (a == "--to")
+            request.ToKHz = v;
+        else if (a == "--spot")
+            request.SpotKHz = *v;
+        else if (a == "--distance")
+            request.DistanceMM = v;
+        else if (a == "--area")
+            request.AreaMM2 = v;
+        else
+            return Refuse(err, "unknown option " + a);
+    }
+    if (files.size() != 1) return Refuse(err, "evaluate takes one diagram file");
+    if (request.DistanceMM.has_value() != request.AreaMM2.has_value())
+        return Refuse(err, "--distance and --area go together");
+
+    TFastGraph chart;
+    chart.LoadFromFile(files[0]);
+    ChartEvaluation e;
+    try {
+        e = EvaluateChart(chart, request);
+    } catch (const EvaluationRefused& refused) {
+        err << "quarvex-cli: " << files[0] << ": " << refused.what() << "\n";
+        return kCliFailed;
+    }
+    QJsonObject o{
+        {"from_kHz", e.FromKHz},
+        {"to_kHz", e.ToKHz},
+        {"mode", kModes.begin()->first},
+        {"fmin_kHz", e.Coupling.FMinKHz},
+        {"fmax_kHz", e.Coupling.FMaxKHz},
+        {"zmin_ohm", e.Search.MinY},
+        {"points_between", e.Search.Distance},
+        {"keff_percent", e.Coupling.KEffPercent},
+        {"kmode_percent", *e.Coupling.KModePercent},
+        {"qmech", e.Coupling.QMech},
+    };
+    for (const auto& [name, mode] : kModes)
+        if (mode == request.Mode) o["mode"] = name;
+    if (e.Spot) {
+        o["spot_kHz"] = request.SpotKHz;
+        o["c_nF"] = e.Spot->CapacitanceNF;
+        o["tan_delta_e4"] = e.Spot->LossTangentE4;
+    }
+    if (e.PermittivityRel) o["eps_rel"] = *e.PermittivityRel;
+    out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return kCliOk;
+}

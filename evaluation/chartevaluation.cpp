@@ -1,0 +1,41 @@
+#include "evaluation/chartevaluation.h"
+
+#include "app/misc.h"
+#include "chart/fastgraph.h"
+
+#include <algorithm>
+
+namespace {
+
+std::span<const TFastPoint> Points(const TFastGraph& chart, int series) {
+    const TFastPointList& p = chart.Series[series].Points;
+    return {p.data(), p.size()};
+}
+
+} // namespace
+
+ChartEvaluation EvaluateChart(const TFastGraph& chart, const ChartEvaluationRequest& request) {
+    ChartEvaluation e;
+    if (chart.Series[1].Points.empty()) throw EvaluationRefused("No Data!");
+    e.FromKHz = request.FromKHz.value_or(chart.XAxis.Min);
+    e.ToKHz = request.ToKHz.value_or(chart.XAxis.Max);
+    if (e.FromKHz > e.ToKHz) std::swap(e.FromKHz, e.ToKHz);
+
+    double capacitanceNF = 0;
+    if (const auto spot = FindSpotPoint(Points(chart, 1), Points(chart, 2), request.SpotKHz)) {
+        e.Spot = SpotFromImpedance(spot->ZOhm, spot->ThetaDeg, request.SpotKHz);
+        capacitanceNF = e.Spot->CapacitanceNF;
+        if (request.DistanceMM && request.AreaMM2)
+            e.PermittivityRel = RelativePermittivity(capacitanceNF, *request.DistanceMM, *request.AreaMM2);
+    }
+
+    e.Search = FindMinMax(Points(chart, 1), e.FromKHz, e.ToKHz);
+    if (!e.Search.MinX || !e.Search.MaxX) throw EvaluationRefused("No measured point inside the window!");
+    if (*e.Search.MaxX < *e.Search.MinX) throw EvaluationRefused("Max|Z| must be higher than Min|Z|!");
+    if (*e.Search.MaxX == *e.Search.MinX) throw EvaluationRefused("Minimum = Maximum is not valid!");
+    e.Coupling = Couple(*e.Search.MaxX, *e.Search.MinX, request.Mode, e.Search.MinY, capacitanceNF);
+    if (!e.Coupling.KModePercent)
+        throw EvaluationRefused("The mode's coupling factor has no real value for f(max)/f(min) = " +
+                                FormatFixed(1, 4, e.Coupling.FMaxKHz / e.Coupling.FMinKHz) + "!");
+    return e;
+}

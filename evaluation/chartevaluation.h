@@ -1,0 +1,40 @@
+#pragma once
+// The evaluation of a whole measurement chart without the window, as the
+// window's "Coupling Factor" button and the opening of a diagram do it: the
+// spot values from the spot point, the resonance search inside the shown
+// window, coupling factors and Q(mech).
+
+#include "evaluation/coupling.h"
+#include "evaluation/resonance.h"
+#include "evaluation/spot.h"
+
+#include <optional>
+#include <stdexcept>
+
+class TFastGraph;
+
+// A refusal, with the window's text ("No Data!", ...).
+class EvaluationRefused : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ChartEvaluationRequest {
+    std::optional<double> FromKHz; // the window; the chart's x axis unless given
+    std::optional<double> ToKHz;
+    VibrationMode Mode = VibrationMode::kt;
+    double SpotKHz = 1;
+    std::optional<double> DistanceMM; // both for the permittivity
+    std::optional<double> AreaMM2;
+};
+
+struct ChartEvaluation {
+    double FromKHz = 0;
+    double ToKHz = 0;
+    MinMaxSearch Search;
+    CouplingResult Coupling;
+    std::optional<SpotValues> Spot;
+    std::optional<double> PermittivityRel;
+};
+
+// Series 1 (|Z|) and 2 (theta) of the chart. Throws EvaluationRefused.
+ChartEvaluation EvaluateChart(const TFastGraph& chart, const ChartEvaluationRequest& request);
