@@ -28,6 +28,7 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     ConnectMeasuringControls();
     ConnectQualityControls();
     ConnectEvaluationControls();
+    ConnectProtocolControls();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
     connect(ui_->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     FormCreate();

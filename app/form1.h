@@ -12,6 +12,7 @@ namespace Ui {
 class TForm1;
 }
 class ExitHandlers;
+struct ProtocolFields;
 class TFastGraph;
 struct Session;
 
@@ -116,6 +117,13 @@ class TForm1 : public QMainWindow {
     void Button10Click();   // "Coupling Factor"
     void ComboBox4Change(); // the vibration mode
 
+    // ---- Protocol (records area) ----
+    void AddHeader();       // "Add Header"
+    void AddMeasuredData(); // "Add Measured Data"
+    void SaveProtocol();    // "Save Protocol"
+    void LoadProtocol();    // "Load Protocol"
+    void DeleteProtocol();  // "Delete Protocol"
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -153,6 +161,11 @@ class TForm1 : public QMainWindow {
 
     // Quality control (quality area)
     void ConnectQualityControls();
+
+    // Protocol (records area)
+    void ConnectProtocolControls();
+    // The sample name, spot frequency, mode and result captions as shown.
+    ProtocolFields ShownResults() const;
 
     // Measuring (instrument area)
     void ConnectMeasuringControls();

@@ -6,11 +6,7 @@
 void TForm1::InitComparisonChart() {}
 void TForm1::OpenStartupFile() {}
 
-void TForm1::AskSaveProtocolOnExit() {}
-void TForm1::AskSaveProtocolOnClose() {}
 void TForm1::WriteDataTableBackup(const QString&) {}
-void TForm1::WriteProtocolBackup(const QString&) {}
-void TForm1::AskSaveProtocolAtEnd() {}
 
 void TForm1::BackupSpectrumOnScreen() {}
 void TForm1::RunSpotMeasurement() {}
