@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/samplename.h"
 
 #include "app/appdirs.h"
 #include "app/exithandlers.h"
@@ -115,7 +116,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // not skip the protocol question or closing the analyzer.
 void TForm1::FormDestroy() {
     const QString baseName =
-        session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' + ui_->Edit4->text();
+        session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' + FileSafeName(ui_->Edit4->text());
     RunSteps(dialogs_, {
                            [&] { WriteDataTableBackup(baseName); },
                            [&] { WriteProtocolBackup(baseName); },

@@ -116,6 +116,23 @@ class TForm1 : public QMainWindow {
     void koppelfaktor(double fA, double fB);
     void Button10Click();   // "Coupling Factor"
     void ComboBox4Change(); // the vibration mode
+    // C, tan delta and (when asked) eps(rel) from SpotZ and SpotTheta at the
+    // spot frequency of Edit7, shown in the result labels, then the tolerance
+    // check. Values of 0 (nothing measured) are not evaluated but logged.
+    void EvaluateSpot(bool withPermittivity);
+    // The spot point of a loaded chart (the first point of series 1 at the
+    // spot frequency, with series 2 at the same position) into SpotZ and
+    // SpotTheta and evaluated; nothing happens without one.
+    void EvaluateLoadedSpot(bool withPermittivity);
+    void Edit7Exit(); // spot frequency
+    // Sample page: geometry, name and "OK"
+    void Edit9Exit();       // electrode distance
+    void Edit11Exit();      // electrode area
+    void Edit10Exit();      // first dimension
+    void Edit5Exit();       // second dimension
+    void ComboBox3Change(); // the sample's shape
+    void Edit4Exit();       // sample name
+    void Button18Click();   // "OK"
 
     // ---- Protocol (records area) ----
     void AddHeader();       // "Add Header"

@@ -10,4 +10,19 @@ void TForm1::ConnectEvaluationControls() {
     // the user's choice only; the start-up selection does not run it
     connect(ui_->ComboBox4, &QComboBox::activated, this,
             [this] { Guarded(dialogs_, [&] { ComboBox4Change(); }); });
+    connect(ui_->ComboBox3, &QComboBox::activated, this,
+            [this] { Guarded(dialogs_, [&] { ComboBox3Change(); }); });
+    connect(ui_->Button18, &QAbstractButton::clicked, this,
+            [this] { Guarded(dialogs_, [&] { Button18Click(); }); });
+
+    const struct {
+        QWidget* field;
+        void (TForm1::*handler)();
+    } exits[] = {
+        {ui_->Edit4, &TForm1::Edit4Exit},   {ui_->Edit5, &TForm1::Edit5Exit},
+        {ui_->Edit7, &TForm1::Edit7Exit},   {ui_->Edit9, &TForm1::Edit9Exit},
+        {ui_->Edit10, &TForm1::Edit10Exit}, {ui_->Edit11, &TForm1::Edit11Exit},
+    };
+    for (const auto& e : exits)
+        SetExitHandler(e.field, [this, handler = e.handler] { (this->*handler)(); });
 }

@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/guard.h"
 #include "app/misc.h"
+#include "app/samplename.h"
 #include "app/session.h"
 #include "app/textfile.h"
 #include "app/timestamp.h"
@@ -118,7 +119,7 @@ void TForm1::DeleteProtocol() {
     const QStringList lines = MemoLines(ui_->Memo1);
     if (!lines.isEmpty())
         WriteTextLines(session_.BackupDir + QString::fromStdString(TimeStamp()) +
-                           FileNamePart(ui_->Edit4->text()) + "_prt.txt",
+                           FileSafeName(ui_->Edit4->text()) + "_prt.txt",
                        lines);
     const ModalResult r =
         dialogs_.MessageDlg(QStringLiteral("Save Old Protocol?"), MsgKind::Confirmation, mbYesNoCancel);

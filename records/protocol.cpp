@@ -35,10 +35,3 @@ QStringList HeaderLines(const QString& material, const QString& sampleName, cons
     return {QStringLiteral(" "), "Material         : " + material, "Sample Name      : " + sampleName,
             "Notes            : " + notes, "Measurement on " + date + " at " + time + " by " + operatorName};
 }
-
-QString FileNamePart(const QString& text) {
-    QString s = text;
-    for (QChar& c : s)
-        if (QStringView(u"\"*/:<>?\\|").contains(c)) c = u'_';
-    return s;
-}

@@ -28,7 +28,3 @@ QStringList HeaderLines(const QString& material, const QString& sampleName, cons
 
 // Protocol files above this size are not loaded (30 KiB and more).
 constexpr qint64 kMaxProtocolKB = 30;
-
-// A name fit to be part of a file name: the characters a file name cannot
-// hold (" * / : < > ? \ |) become "_".
-QString FileNamePart(const QString& text);

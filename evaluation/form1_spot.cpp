@@ -1,0 +1,57 @@
+// The spot values: capacitance, loss tangent and relative permittivity from
+// |Z| and theta at the spot frequency, measured or read from a loaded chart.
+#include "app/form1.h"
+#include "app/misc.h"
+#include "app/session.h"
+#include "chart/fastgraph.h"
+#include "evaluation/spot.h"
+#include "ui_form1.h"
+
+namespace {
+
+QString Fixed(int decimals, double v) {
+    return QString::fromStdString(FormatFixed(1, decimals, v));
+}
+
+} // namespace
+
+void TForm1::EvaluateSpot(bool withPermittivity) {
+    // an analyzer that answered nothing leaves zeros, which the formulas
+    // would divide by: the results stay as they were
+    if (session_.SpotZ == 0 || session_.SpotTheta == 0) {
+        LogLine(QStringLiteral("Spot values not evaluated: the analyzer returned no |Z| or theta."));
+        return;
+    }
+    const double spotKHz = ParseReal(ui_->Edit7->text().toStdString());
+    if (!(spotKHz > 0)) {
+        LogLine(QStringLiteral("Spot values not evaluated: the spot frequency must be above 0 kHz."));
+        return;
+    }
+    const SpotValues v = SpotFromImpedance(session_.SpotZ, session_.SpotTheta, spotKHz);
+    session_.CapacitanceNF = v.CapacitanceNF;
+    session_.LossTangentE4 = v.LossTangentE4;
+    if (withPermittivity)
+        session_.PermittivityRel = RelativePermittivity(session_.CapacitanceNF, session_.ElectrodeDistanceMM,
+                                                        session_.ElectrodeAreaMM2);
+    ui_->Label24->setText(Fixed(6, session_.CapacitanceNF));
+    ui_->Label25->setText(Fixed(0, session_.LossTangentE4));
+    if (withPermittivity)
+        ui_->Label27->setText(session_.PermittivityRel != 0 ? Fixed(0, session_.PermittivityRel)
+                                                            : QStringLiteral("---"));
+    qcontrol();
+}
+
+void TForm1::EvaluateLoadedSpot(bool withPermittivity) {
+    const double f = ParseReal(ui_->Edit7->text().toStdString());
+    const TFastPointList& z = ui_->fastgraph1->Series[1].Points;
+    const TFastPointList& theta = ui_->fastgraph1->Series[2].Points;
+    const auto spot = FindSpotPoint({z.data(), z.size()}, {theta.data(), theta.size()}, f);
+    if (!spot) return; // no point at the spot frequency, or the analyzer returned nothing there
+    session_.SpotZ = spot->ZOhm;
+    session_.SpotTheta = spot->ThetaDeg;
+    EvaluateSpot(withPermittivity);
+}
+
+void TForm1::Edit7Exit() {
+    ui_->Edit7->setText(Fixed(3, ParseReal(ui_->Edit7->text().toStdString())));
+}
