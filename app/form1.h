@@ -115,6 +115,14 @@ class TForm1 : public QMainWindow {
     void koppelfaktor(double fA, double fB);
     void Button10Click();   // "Coupling Factor"
     void ComboBox4Change(); // the vibration mode
+    // The mouse on the measurement chart: cursor line, rubber-band zoom in,
+    // zoom out with any other button, and the manual pick of f(min)/f(max).
+    void FastGraph1MouseDown(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                             int Y);
+    void FastGraph1MouseMove(TFastGraph* sender, Qt::KeyboardModifiers shift, int X, int Y);
+    void FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                           int Y);
+    void Button9Click(); // "Coupling Factor Manual"
 
   signals:
     // Menu "Info": the About window shows itself, not modally.
