@@ -133,6 +133,14 @@ class TForm1 : public QMainWindow {
     void ComboBox3Change(); // the sample's shape
     void Edit4Exit();       // sample name
     void Button18Click();   // "OK"
+    // The mouse on the measurement chart: cursor line, rubber-band zoom in,
+    // zoom out with any other button, and the manual pick of f(min)/f(max).
+    void FastGraph1MouseDown(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                             int Y);
+    void FastGraph1MouseMove(TFastGraph* sender, Qt::KeyboardModifiers shift, int X, int Y);
+    void FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                           int Y);
+    void Button9Click(); // "Coupling Factor Manual"
 
     // ---- Protocol (records area) ----
     void AddHeader();       // "Add Header"

@@ -2,11 +2,14 @@
 // run inside the handler guard.
 #include "app/form1.h"
 #include "app/guard.h"
+#include "chart/fastgraph.h"
 #include "ui_form1.h"
 
 void TForm1::ConnectEvaluationControls() {
     connect(ui_->Button10, &QAbstractButton::clicked, this,
             [this] { Guarded(dialogs_, [&] { Button10Click(); }); });
+    connect(ui_->Button9, &QAbstractButton::clicked, this,
+            [this] { Guarded(dialogs_, [&] { Button9Click(); }); });
     // the user's choice only; the start-up selection does not run it
     connect(ui_->ComboBox4, &QComboBox::activated, this,
             [this] { Guarded(dialogs_, [&] { ComboBox4Change(); }); });
@@ -25,4 +28,17 @@ void TForm1::ConnectEvaluationControls() {
     };
     for (const auto& e : exits)
         SetExitHandler(e.field, [this, handler = e.handler] { (this->*handler)(); });
+
+    TFastGraph& g = *ui_->fastgraph1;
+    g.OnMouseDown = [this](TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                           int Y) {
+        Guarded(dialogs_, [&] { FastGraph1MouseDown(sender, button, shift, X, Y); });
+    };
+    g.OnMouseMove = [this](TFastGraph* sender, Qt::KeyboardModifiers shift, int X, int Y) {
+        Guarded(dialogs_, [&] { FastGraph1MouseMove(sender, shift, X, Y); });
+    };
+    g.OnMouseUp = [this](TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                         int Y) {
+        Guarded(dialogs_, [&] { FastGraph1MouseUp(sender, button, shift, X, Y); });
+    };
 }

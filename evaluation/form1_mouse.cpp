@@ -1,0 +1,133 @@
+// The mouse on the measurement chart: the XOR cursor line, the rubber band
+// that zooms in, any other button zooming out, and the manual pick of f(min)
+// and f(max) started by "Coupling Factor Manual".
+#include "app/form1.h"
+#include "app/misc.h"
+#include "app/session.h"
+#include "chart/fastgraph.h"
+#include "evaluation/graphmouse.h"
+#include "ui_form1.h"
+
+namespace {
+
+// XOR drawing: drawing the same twice restores the picture.
+void XorCursorLine(TFastGraph& g, int x) {
+    g.XorLine(x, g.PlotRect.Bottom, x, g.PlotRect.Top);
+}
+
+void XorBand(TFastGraph& g, int x0, int x1) {
+    g.XorRectangle(x0, g.PlotRect.Top, x1, g.PlotRect.Bottom - 1);
+}
+
+double KHzAt(const TFastGraph& g, int x) {
+    return ColumnToKHz(x, g.PlotRect, g.XAxis.Min, g.XAxis.Max);
+}
+
+} // namespace
+
+void TForm1::FastGraph1MouseDown(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int X,
+                                 int) {
+    TFastGraph& g = *sender;
+    if (button != Qt::LeftButton) {
+        // zoom out one step; the rendering shows the new span at once
+        if (!PopZoom(session_.ZoomLevel)) return;
+        const ZoomEntry& shown = session_.ZoomStack[static_cast<std::size_t>(session_.ZoomLevel)];
+        zoom(shown.Start, shown.Stop);
+        g.Repaint();
+        return;
+    }
+    const int x = PressColumn(X, g.PlotRect);
+    XorCursorLine(g, session_.CursorX); // removes the cursor line
+    session_.Dragging = true;
+    session_.DragX0 = session_.DragX1 = session_.CursorX = x;
+}
+
+void TForm1::FastGraph1MouseMove(TFastGraph* sender, Qt::KeyboardModifiers, int X, int) {
+    TFastGraph& g = *sender;
+    const int x = MoveColumn(X, g.PlotRect);
+    if (session_.Dragging) {
+        session_.DragX1 = x;
+        XorBand(g, session_.DragX0, session_.CursorX); // the band of the last move goes
+        XorBand(g, session_.DragX0, session_.DragX1);
+    } else {
+        XorCursorLine(g, session_.CursorX);
+        XorCursorLine(g, x);
+    }
+    session_.CursorX = x;
+}
+
+void TForm1::FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int X,
+                               int) {
+    if (button != Qt::LeftButton) return;
+    TFastGraph& g = *sender;
+    const int x = ReleaseColumn(X, g.PlotRect);
+    session_.DragX1 = x;
+
+    if (session_.PickMinPending || session_.PickMaxPending) {
+        session_.Dragging = false;
+        const double f = KHzAt(g, x);
+        if (session_.PickMinPending) {
+            session_.PickMaxPending = true;
+            session_.PickMinPending = false;
+            session_.FMinKHz = f;
+            session_.FMaxKHz = 0;
+            session_.ResonanceMarked = true;
+            ui_->Label28->setText(QString::fromStdString(FormatFixed(1, 3, f)));
+            session_.GraphMessage = QStringLiteral("Please click on |Z| Maximum f(max)... ");
+            g.Repaint();
+            return;
+        }
+        session_.PickMaxPending = false;
+        session_.FMaxKHz = f;
+        // the pick is over also when the evaluation fails: no prompt stays behind
+        const auto endPick = [this] {
+            session_.GraphMessage.clear();
+            ruecksetzen();
+        };
+        try {
+            koppelfaktor(session_.FMaxKHz, session_.FMinKHz);
+        } catch (...) {
+            endPick();
+            throw;
+        }
+        endPick();
+        return;
+    }
+
+    if (!session_.Dragging) return;
+    session_.Dragging = false;
+    const ColumnBand band = OrderedBand(session_.DragX0, session_.DragX1);
+    if (!ZoomsIn(band)) {
+        // a click: the band drawn by the last move goes, and with it any line
+        XorBand(g, session_.DragX0, session_.CursorX);
+        session_.DragX0 = band.From;
+        session_.DragX1 = band.To;
+        session_.CursorX = -200;
+        return;
+    }
+    session_.DragX0 = band.From;
+    session_.DragX1 = band.To;
+    session_.CursorX = band.To;
+    const double f0 = KHzAt(g, band.From);
+    const double f1 = KHzAt(g, band.To);
+    PushZoom(session_.ZoomStack, session_.ZoomLevel, f0, f1);
+    zoom(f0, f1);
+    g.Repaint(); // wipes the band
+}
+
+void TForm1::Button9Click() {
+    TFastGraph& g = *ui_->fastgraph1;
+    if (g.Series[1].Points.empty()) {
+        dialogs_.MessageDlg(QStringLiteral("No Measurement Data!"), MsgKind::Error, mbOK);
+        return;
+    }
+    session_.FMaxKHz = session_.FMinKHz = -200;
+    session_.ResonanceMarked = true;
+    session_.PickMinPending = true;
+    session_.PickMaxPending = false;
+    // the pick is made on |Z|
+    ui_->ComboBox1->setCurrentIndex(0);
+    ComboBox1Change();
+    session_.GraphMessage = QStringLiteral("Please click |Z| Minimum f(min)... ");
+    fastgraph1AfterPaint(&g);
+}
