@@ -57,7 +57,7 @@ TEST(EndToEnd, ConnectSpectrumZoomMorePointsOverTcp) {
                                [](const TFastPoint& a, const TFastPoint& b) { return a.X < b.X; }));
     const long inside =
         std::count_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X >= 150 && p.X < 250; });
-    EXPECT_EQ(inside, 401 + 8);
+    EXPECT_EQ(inside, 400 + 8); // the new sweep's last point lies at 250 kHz itself
     // the finer sweep puts the minimum within one step of the overview (12.5 kHz)
     const double fine = MinimumAt(*f.graph, 150, 250);
     EXPECT_NEAR(fine, overview, 12.5);
