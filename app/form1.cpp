@@ -104,6 +104,10 @@ bool TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (PutOffCloseWhileRunning()) {
+        event->ignore();
+        return;
+    }
     // An error while saving the protocol keeps the window open, so nothing
     // unsaved is lost; otherwise closing always goes on.
     if (FormClose())

@@ -11,6 +11,15 @@
 namespace Ui {
 class TForm1;
 }
+namespace acquisition {
+class Run;
+struct Display;
+struct Sweep;
+} // namespace acquisition
+namespace hp4294 {
+struct Device;
+}
+class SequenceGate;
 class ExitHandlers;
 struct ProtocolFields;
 class TFastGraph;
@@ -87,6 +96,12 @@ class TForm1 : public QMainWindow {
     void fastgraph1AfterPaint(TFastGraph* sender);
     // Appends one line to the instrument log (Memo2).
     void LogLine(const QString& line);
+
+    // A measuring sequence of the acquisition engine runs (the window stays
+    // alive meanwhile, but takes no input except Stop and Escape).
+    bool SequenceRunning() const;
+    // Asks the running sequence to stop: "Stop", Escape, closing the window.
+    void StopSequence();
 
     // ---- Quality control (quality area) ----
     // The tolerance check: the verdicts of the results against the selected
@@ -193,14 +208,35 @@ class TForm1 : public QMainWindow {
     ProtocolFields ShownResults() const;
 
     // Measuring (instrument area)
+    friend class SequenceGate;
+    friend class SequenceHost;
     void ConnectMeasuringControls();
+    void InitSequenceRunner();
+    // Runs a sequence of the acquisition engine on a worker thread while this
+    // thread's event loop keeps the window painting and answering; returns
+    // when it has ended: true when it ran to its end, false when it was
+    // stopped (or another sequence was running). Errors pass on to the caller.
+    // A progress text given shows at once, before anything else repaints.
+    bool RunSequence(const std::function<void(acquisition::Run&)>& sequence, const hp4294::Device& device,
+                     const QString& progress = {});
+    // Closing asked for while a sequence runs stops it; the window closes
+    // when it has ended. True when the close was put off so.
+    bool PutOffCloseWhileRunning();
+    // What the analyzer is to show after a measuring action.
+    acquisition::Display MeasuringDisplay() const;
+    // The window side of ComboBox1Change, zoom and ruecksetzen; the analyzer
+    // side is the engine's.
+    void ShowParameter();
+    void ShowSpanOnChart(double a, double b);
+    void ShowRestoredDisplay();
     void InitTranscriptMenu();
     void SetMeasuringButtonsEnabled(bool enabled);
-    // One sweep of 401 points from start to stop (kHz) added to series 3 and
-    // 4; false, with nothing added, when the traces did not arrive whole.
-    bool SweepIntoRawSeries(const char* command, double startKHz, double stopKHz);
+    // A sweep's points added to the raw series 3 and 4.
+    void AddSweepToRawSeries(const acquisition::Sweep& sweep);
     void ShowGraphMessageNow(const QString& text); // repaints at once, the text on top
     void DrawGraphMessage(TFastGraph& graph);
+    // "Stop" beside the progress text's box (or in the chart's middle).
+    void PlaceStopButton(const QRect& messageBox);
 
     // Steps of the measuring sequences that belong to other areas.
     void BackupSpectrumOnScreen();                // data table backup before a new spectrum (records area)
@@ -213,4 +249,5 @@ class TForm1 : public QMainWindow {
     Dialogs& dialogs_;
     TForm1Options options_;
     std::unique_ptr<ExitHandlers> exitHandlers_;
+    SequenceGate* sequence_ = nullptr; // a child of the window
 };

@@ -1,21 +1,24 @@
 // "Connect...", "Read New Spectrum" and "Read More Points": the analyzer is
 // opened, preset and compensated, and its sweeps fill the raw series 3 (|Z| in
-// Ohm) and 4 (theta in degrees) of the measurement chart.
-#include "app/busycursor.h"
+// Ohm) and 4 (theta in degrees) of the measurement chart. The acquisition
+// engine runs the analyzer's side; these handlers start it and show what it
+// measured.
 #include "app/form1.h"
-#include "app/misc.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
-#include "instrument/measuring.h"
 #include "instrument/siclobject.h"
 #include "ui_form1.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace {
 
-constexpr std::uint16_t kSettleAfterOpenMs = 1000;
+QList<QLabel*> ResultLabels(const Ui::TForm1& ui) {
+    return {ui.Label24, ui.Label25, ui.Label26, ui.Label27, ui.Label28, ui.Label29, ui.Label30, ui.Label31};
+}
 
 } // namespace
 
@@ -30,6 +33,7 @@ void TForm1::SetMeasuringButtonsEnabled(bool enabled) {
 }
 
 void TForm1::Button12Click() {
+    if (SequenceRunning()) return;
     LogLine(QStringLiteral("Initializing HP Controller..."));
     session_.ControllerName = ui_->Edit17->text();
     session_.DeviceAddress = ui_->SpinEdit2->value();
@@ -44,31 +48,19 @@ void TForm1::Button12Click() {
         return;
     }
     LogLine(QStringLiteral("HPIB Controller initialized - ") + session_.ControllerName);
-    {
-        BusyCursor busy;
-        // a new connection replaces the previous one instead of leaving it open
-        if (session_.DeviceId != 0) session_.Sicl->CloseDevice(session_.DeviceId);
-        session_.Sicl->OpenDevice(session_.DeviceAddress, session_.DeviceId);
-        WaitMs(kSettleAfterOpenMs);
-    }
-    if (session_.DeviceId == 0) {
-        LogLine(QStringLiteral("Error: Agilent 4294A not found!"));
+    TSicl& sicl = *session_.Sicl;
+    const std::int32_t address = session_.DeviceAddress;
+    const std::int32_t previousId = session_.DeviceId;
+    acquisition::Connection connection;
+    const bool completed = RunSequence(
+        [&](acquisition::Run& run) { acquisition::Connect(run, sicl, address, previousId, connection); }, {});
+    session_.DeviceId = connection.Id; // also when stopped, so that it is closed at the end
+    if (!completed || !connection.Found) {
         SetMeasuringButtonsEnabled(false);
         return;
     }
-    LogLine(QStringLiteral("Initializing Agilent 4294A..."));
-    {
-        BusyCursor busy;
-        SendCommand(session_, "PRES");
-        WaitComplete(session_, hp4294::kSweepTimeoutMs);
-    }
-    LogLine(QStringLiteral("Agilent 4294A initialized - Adress: ") +
-            QString::fromStdString(FormatInt(session_.DeviceAddress)));
-    // the analyzer answers in Hz
-    QueryReal(session_, "STAR", session_.DeviceStartKHz);
-    QueryReal(session_, "STOP", session_.DeviceStopKHz);
-    session_.DeviceStartKHz /= 1000;
-    session_.DeviceStopKHz /= 1000;
+    session_.DeviceStartKHz = connection.DeviceStartKHz;
+    session_.DeviceStopKHz = connection.DeviceStopKHz;
     session_.SpanStart = session_.DeviceStartKHz;
     session_.SpanStop = session_.DeviceStopKHz;
     session_.ZoomStack[0] = ZoomEntry{session_.DeviceStopKHz, session_.DeviceStartKHz};
@@ -78,35 +70,42 @@ void TForm1::Button12Click() {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
 }
 
-bool TForm1::SweepIntoRawSeries(const char* command, double startKHz, double stopKHz) {
-    SendCommand(session_, command);
-    WaitComplete(session_, hp4294::kSweepTimeoutMs);
-    // A trace that did not arrive whole is not plotted: the values missing
-    // from it would read as 0 Ohm and 0 degrees, which were never measured.
-    const bool complete =
-        ReadTrace(session_, "B", session_.TraceB) && ReadTrace(session_, "A", session_.TraceA);
-    if (!complete) {
-        LogLine(QStringLiteral("Error: Incomplete trace from Agilent 4294A - no points added!"));
-        return false;
-    }
+void TForm1::AddSweepToRawSeries(const acquisition::Sweep& sweep) {
     TFastGraph& g = *ui_->fastgraph1;
-    for (int i = 0; i < measuring::kSweepPoints; ++i) {
-        const double x = measuring::SweepPointKHz(startKHz, stopKHz, i);
-        g.AddPoint(3, x, session_.TraceA[i]);
-        g.AddPoint(4, x, session_.TraceB[i]);
+    for (int i = 0; i < acquisition::kSweepPoints; ++i) {
+        const double x = sweep.FrequencyKHz(i);
+        g.AddPoint(3, x, sweep.Z[i]);
+        g.AddPoint(4, x, sweep.Theta[i]);
     }
-    return true;
 }
 
+acquisition::Display TForm1::MeasuringDisplay() const {
+    acquisition::Display d;
+    // the parameter list's choice, which the new traces are shown in
+    d.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
+    d.LogA = session_.LogTraceA;
+    d.LogB = session_.LogTraceB;
+    d.SpanStart = std::min(session_.SpanStart, session_.SpanStop);
+    d.SpanStop = std::max(session_.SpanStart, session_.SpanStop);
+    const ZoomEntry& shown = session_.ZoomStack[std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel)];
+    d.ShownStart = shown.Start;
+    d.ShownStop = shown.Stop;
+    return d;
+}
+
+// A stopped spectrum changes nothing: the chart and the results keep what
+// they showed before.
 void TForm1::Button6Click() {
+    if (SequenceRunning()) return;
     TFastGraph& g = *ui_->fastgraph1;
     BackupSpectrumOnScreen();
-    for (QLabel* result : {ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
-                           ui_->Label30, ui_->Label31})
+    QStringList shownResults;
+    for (QLabel* result : ResultLabels(*ui_)) {
+        shownResults << result->text();
         result->setText(QStringLiteral("---"));
+    }
     RunSpotMeasurement();
 
-    BusyCursor busy;
     const auto dropMessage = qScopeGuard([&] {
         // an error ending the action must not leave the progress text standing
         if (!session_.GraphMessage.isEmpty()) {
@@ -114,46 +113,56 @@ void TForm1::Button6Click() {
             g.Invalidate();
         }
     });
-    g.ClearAll();
+    const double start = session_.DeviceStartKHz;
+    const double stop = session_.DeviceStopKHz;
+    const acquisition::Display display = MeasuringDisplay();
+    std::vector<acquisition::Sweep> sweeps;
+    const bool completed = RunSequence(
+        [&](acquisition::Run& run) { sweeps = acquisition::NewSpectrum(run, start, stop, display); },
+        hp4294::DeviceOf(session_), acquisition::kNewSpectrumProgress);
+    if (!completed) {
+        for (int i = 0; i < shownResults.size(); ++i)
+            ResultLabels(*ui_)[i]->setText(shownResults[i]);
+        return;
+    }
     // The canvas needs no preparation: the after-paint handler draws the
     // progress text on a white background of its own.
-    ShowGraphMessageNow(QStringLiteral("Loading Overview..."));
-    // Two segments split at 5 MHz; after a segment that did not arrive the
-    // analyzer is not kept waiting for another.
-    const double border = measuring::kSegmentBorderKHz;
-    SetSweepRange(session_, session_.DeviceStartKHz, border);
-    if (SweepIntoRawSeries("MEAS IMPH;SING", session_.DeviceStartKHz, border)) {
-        SetSweepRange(session_, border, session_.DeviceStopKHz);
-        SweepIntoRawSeries("SING", border, session_.DeviceStopKHz);
-    }
+    g.ClearAll();
+    for (const acquisition::Sweep& sweep : sweeps)
+        AddSweepToRawSeries(sweep);
     AddSpotPoint();
     g.SortSeries(3);
     g.SortSeries(4);
-    ComboBox1Change();
+    ShowParameter();
     session_.ResonanceMarked = false;
     session_.GraphMessage.clear();
-    ruecksetzen();
+    ShowRestoredDisplay();
     for (QLabel* result : {ui_->Label26, ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31})
         result->setText(QStringLiteral("---"));
 }
 
 void TForm1::Button7Click() {
+    if (SequenceRunning()) return;
     TFastGraph& g = *ui_->fastgraph1;
-    BusyCursor busy;
     const auto dropMessage = qScopeGuard([&] {
         if (!session_.GraphMessage.isEmpty()) {
             session_.GraphMessage.clear();
             g.Invalidate();
         }
     });
-    ShowGraphMessageNow(QStringLiteral("Reading more Points..."));
-    // the analyzer sweeps the span that zoom set last, the one shown
-    SweepIntoRawSeries("MEAS IMPH;SING", session_.SpanStart, session_.SpanStop);
+    const acquisition::Display display = MeasuringDisplay();
+    std::vector<acquisition::Sweep> sweeps;
+    const bool completed =
+        RunSequence([&](acquisition::Run& run) { sweeps = acquisition::MorePoints(run, display); },
+                    hp4294::DeviceOf(session_), acquisition::kMorePointsProgress);
+    if (!completed) return;
+    for (const acquisition::Sweep& sweep : sweeps)
+        AddSweepToRawSeries(sweep);
     g.SortSeries(3);
     g.SortSeries(4);
-    ComboBox1Change();
+    ShowParameter();
     session_.GraphMessage.clear();
-    ruecksetzen();
+    ShowRestoredDisplay();
 }
 
 void TForm1::CloseAnalyzer() {

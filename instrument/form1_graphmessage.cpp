@@ -28,6 +28,7 @@ void TForm1::fastgraph1AfterPaint(TFastGraph* sender) {
 void TForm1::DrawGraphMessage(TFastGraph& graph) {
     const QString text = session_.GraphMessage;
     if (text.isEmpty()) return;
+    QRect placed;
     graph.DrawOnCanvas([&](QPainter& p) {
         const double dpiY = p.device() ? p.device()->logicalDpiY() : 96;
         QFont font = graph.font();
@@ -40,7 +41,9 @@ void TForm1::DrawGraphMessage(TFastGraph& graph) {
         p.setFont(font);
         p.setPen(Qt::red);
         p.drawText(box.left(), box.top() + fm.ascent(), text);
+        placed = box;
     });
+    if (SequenceRunning()) PlaceStopButton(placed);
 }
 
 void TForm1::ShowGraphMessageNow(const QString& text) {

@@ -42,4 +42,5 @@ void TForm1::ConnectMeasuringControls() {
 
     ui_->fastgraph1->OnAfterPaint = [this](TFastGraph* sender) { fastgraph1AfterPaint(sender); };
     InitTranscriptMenu();
+    InitSequenceRunner();
 }

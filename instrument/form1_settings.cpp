@@ -1,11 +1,11 @@
 // The group "HP 4294A Settings": averaging, oscillator level and bias, sent
 // by "Apply"; "Preset"; and the open/short compensation of the sample holder.
-#include "app/busycursor.h"
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/misc.h"
 #include "app/numread.h"
 #include "app/session.h"
+#include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/measuring.h"
 #include "ui_form1.h"
@@ -38,50 +38,20 @@ void TForm1::Edit15Exit() {
 }
 
 void TForm1::Button17Click() {
-    const std::string n = FormatInt(session_.Averaging);
-    SendCommand(session_, "PAVERFACT " + n + ";PAVER ON;AVERREST");
-    LogLine(QString::fromStdString("Average = " + n + " set."));
-    const std::string osc = Fixed3(session_.OscLevelVolts);
-    SendCommand(session_, "POWMOD VOLT;POWE " + osc);
-    LogLine(QString::fromStdString("Voltagelevel = " + osc + " set."));
-    const std::string bias = Fixed3(session_.BiasVolts);
-    SendCommand(session_, "DCMOD VOLT;DCV " + bias + ";DCO");
-    LogLine(QString::fromStdString("Biaslevel = " + bias + " set."));
+    if (SequenceRunning()) return;
+    const acquisition::Settings settings{session_.Averaging, session_.OscLevelVolts, session_.BiasVolts};
+    RunSequence([&](acquisition::Run& run) { acquisition::ApplySettings(run, settings); },
+                hp4294::DeviceOf(session_));
 }
 
 void TForm1::Button13Click() {
-    {
-        BusyCursor busy;
-        SendCommand(session_, "PRES");
-        WaitComplete(session_, hp4294::kSweepTimeoutMs);
-    }
-    LogLine(QStringLiteral("Agilent 4294A set to Presets."));
+    if (SequenceRunning()) return;
+    RunSequence([](acquisition::Run& run) { acquisition::Preset(run); }, hp4294::DeviceOf(session_));
 }
 
 // The hourglass shows only while the analyzer measures, not over the two
 // message boxes.
 void TForm1::Button11Click() {
-    LogLine(QStringLiteral("Calibrating Sampleholder..."));
-    if (dialogs_.MessageDlg(QStringLiteral("Calibration - Open Contacts"), MsgKind::Custom, mbOK) !=
-        ModalResult::mrOK) {
-        LogLine(QStringLiteral("Warning: Calibration Aborted!"));
-        return;
-    }
-    {
-        BusyCursor busy;
-        SendCommand(session_, "COMA");
-        WaitComplete(session_, hp4294::kSweepTimeoutMs);
-    }
-    LogLine(QStringLiteral("OPEN Calibration Complete..."));
-    dialogs_.MessageDlg(QStringLiteral("Calibration - Close Contacts"), MsgKind::Custom, mbOK);
-    {
-        BusyCursor busy;
-        SendCommand(session_, "COMB");
-        WaitComplete(session_, hp4294::kSweepTimeoutMs);
-    }
-    LogLine(QStringLiteral("SHORT Calibration Complete..."));
-    SendCommand(session_, "COMSTA ON");
-    SendCommand(session_, "COMSTB ON");
-    SendCommand(session_, "POIN 401");
-    LogLine(QStringLiteral("Calibration Complete."));
+    if (SequenceRunning()) return;
+    RunSequence([](acquisition::Run& run) { acquisition::Compensate(run); }, hp4294::DeviceOf(session_));
 }

@@ -8,6 +8,7 @@
 #include "app/numread.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/measuring.h"
 #include "instrument/parameters.h"
@@ -56,13 +57,18 @@ void TForm1::InitMeasurementChart() {
 }
 
 void TForm1::ComboBox1Change() {
+    acquisition::SelectParameter(hp4294::DeviceOf(session_), ui_->ComboBox1->currentIndex() + 1,
+                                 session_.SpanStart, session_.SpanStop);
+    ShowParameter();
+}
+
+void TForm1::ShowParameter() {
     TFastGraph& g = *ui_->fastgraph1;
     g.ClearSeries(1);
     g.ClearSeries(2);
     session_.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
     const ParameterPair& row = ParameterRow(session_.ParamIndex);
-    SendCommand(session_, std::string(row.Command));
-    zoom(session_.SpanStart, session_.SpanStop);
+    ShowSpanOnChart(session_.SpanStart, session_.SpanStop);
     g.YAxis.SetTitle(Utf8(AxisTitle(row.NameA, row.UnitA)));
     g.Y2Axis.SetTitle(Utf8(AxisTitle(row.NameB, row.UnitB)));
     ui_->CheckBox1->setText(Utf8(row.NameA) + QStringLiteral(" logarithmic"));
@@ -86,13 +92,16 @@ void TForm1::ComboBox1Change() {
             g.AddPoint(2, f, value->B);
         }
     }
-    zoom(session_.SpanStart, session_.SpanStop);
 }
 
 void TForm1::zoom(double a, double b) {
     if (a > b) std::swap(a, b);
-    SetSweepRange(session_, a, b);
-    SendCommand(session_, "TRAC A;AUTO;TRAC B;AUTO;CONT");
+    acquisition::ShowSpan(hp4294::DeviceOf(session_), a, b);
+    ShowSpanOnChart(a, b);
+}
+
+void TForm1::ShowSpanOnChart(double a, double b) {
+    if (a > b) std::swap(a, b);
     TFastGraph& g = *ui_->fastgraph1;
     g.XAxis.Min = a;
     g.XAxis.Max = b;
@@ -103,12 +112,16 @@ void TForm1::zoom(double a, double b) {
 }
 
 void TForm1::ruecksetzen() {
-    SendCommand(session_, std::string(ParameterRow(session_.ParamIndex).Command));
-    SetTraceScales(session_, session_.LogTraceA, session_.LogTraceB);
+    acquisition::Display display = MeasuringDisplay();
+    display.ParamIndex = session_.ParamIndex;
+    acquisition::RestoreDisplay(hp4294::DeviceOf(session_), display);
+    ShowRestoredDisplay();
+}
+
+void TForm1::ShowRestoredDisplay() {
     const ZoomEntry& shown = session_.ZoomStack[std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel)];
-    zoom(shown.Start, shown.Stop);
+    ShowSpanOnChart(shown.Start, shown.Stop);
     session_.CursorX = -200;
-    SendCommand(session_, "CONT;TRAC A;AUTO;TRAC B;AUTO");
     ui_->fastgraph1->Invalidate();
     dialogs_.InformationSound();
 }

@@ -16,47 +16,75 @@ std::string Upper(std::string s) {
 
 } // namespace
 
-void WaitComplete(Session& session, int timeoutMs) {
-    if (!session.Sicl) return;
-    TSicl& sicl = *session.Sicl;
-    sicl.SetTimeout(session.DeviceId, timeoutMs);
-    sicl.WriteText(session.DeviceId, "*OPC?");
-    std::string reply;
-    sicl.ReadText(session.DeviceId, reply);
-    sicl.SetTimeout(session.DeviceId, hp4294::kDefaultTimeoutMs);
+hp4294::Device hp4294::DeviceOf(const Session& session) {
+    return Device{session.Sicl.get(), session.DeviceId};
 }
 
-void SendCommand(Session& session, const std::string& command) {
-    if (!session.Sicl) return;
-    session.Sicl->WriteText(session.DeviceId, Upper(command));
+void WaitComplete(const hp4294::Device& device, int timeoutMs) {
+    if (!device.Sicl) return;
+    TSicl& sicl = *device.Sicl;
+    sicl.SetTimeout(device.Id, timeoutMs);
+    sicl.WriteText(device.Id, "*OPC?");
+    std::string reply;
+    sicl.ReadText(device.Id, reply);
+    sicl.SetTimeout(device.Id, hp4294::kDefaultTimeoutMs);
 }
 
-double QueryReal(Session& session, const std::string& name, double& value) {
-    if (!session.Sicl) return value;
-    session.Sicl->WriteText(session.DeviceId, name + "?");
+void SendCommand(const hp4294::Device& device, const std::string& command) {
+    if (!device.Sicl) return;
+    device.Sicl->WriteText(device.Id, Upper(command));
+}
+
+double QueryReal(const hp4294::Device& device, const std::string& name, double& value) {
+    if (!device.Sicl) return value;
+    device.Sicl->WriteText(device.Id, name + "?");
     std::string reply;
-    session.Sicl->ReadText(session.DeviceId, reply);
+    device.Sicl->ReadText(device.Id, reply);
     value = ParseReal(reply);
     return value;
 }
 
+bool ReadTrace(const hp4294::Device& device, const std::string& trace, std::span<double> values, int count) {
+    if (!device.Sicl) return false;
+    device.Sicl->WriteText(device.Id, Upper(trace) == "A" ? "TRAC A" : "TRAC B");
+    device.Sicl->WriteText(device.Id, "OUTPDTRC?");
+    return device.Sicl->ReadReals(device.Id, count, values) == 0;
+}
+
+void SetSweepRange(const hp4294::Device& device, double startKHz, double stopKHz) {
+    if (!device.Sicl) return;
+    device.Sicl->WriteText(device.Id, "STAR " + FormatFixed(6, 3, startKHz * 1000));
+    device.Sicl->WriteText(device.Id, "STOP " + FormatFixed(6, 3, stopKHz * 1000));
+}
+
+void SetTraceScales(const hp4294::Device& device, bool logA, bool logB) {
+    if (!device.Sicl) return;
+    SendCommand(device, "TRAC A");
+    SendCommand(device, logA ? "FMT LOGY" : "FMT LINY");
+    SendCommand(device, "TRAC B");
+    SendCommand(device, logB ? "FMT LOGY" : "FMT LINY");
+}
+
+void WaitComplete(Session& session, int timeoutMs) {
+    WaitComplete(hp4294::DeviceOf(session), timeoutMs);
+}
+
+void SendCommand(Session& session, const std::string& command) {
+    SendCommand(hp4294::DeviceOf(session), command);
+}
+
+double QueryReal(Session& session, const std::string& name, double& value) {
+    return QueryReal(hp4294::DeviceOf(session), name, value);
+}
+
 bool ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count) {
-    if (!session.Sicl) return false;
-    session.Sicl->WriteText(session.DeviceId, Upper(trace) == "A" ? "TRAC A" : "TRAC B");
-    session.Sicl->WriteText(session.DeviceId, "OUTPDTRC?");
-    return session.Sicl->ReadReals(session.DeviceId, count, values) == 0;
+    return ReadTrace(hp4294::DeviceOf(session), trace, values, count);
 }
 
 void SetSweepRange(Session& session, double startKHz, double stopKHz) {
-    if (!session.Sicl) return;
-    session.Sicl->WriteText(session.DeviceId, "STAR " + FormatFixed(6, 3, startKHz * 1000));
-    session.Sicl->WriteText(session.DeviceId, "STOP " + FormatFixed(6, 3, stopKHz * 1000));
+    SetSweepRange(hp4294::DeviceOf(session), startKHz, stopKHz);
 }
 
 void SetTraceScales(Session& session, bool logA, bool logB) {
-    if (!session.Sicl) return;
-    SendCommand(session, "TRAC A");
-    SendCommand(session, logA ? "FMT LOGY" : "FMT LINY");
-    SendCommand(session, "TRAC B");
-    SendCommand(session, logB ? "FMT LOGY" : "FMT LINY");
+    SetTraceScales(hp4294::DeviceOf(session), logA, logB);
 }

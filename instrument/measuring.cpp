@@ -1,5 +1,7 @@
 #include "instrument/measuring.h"
 
+#include <cmath>
+
 namespace measuring {
 
 namespace {
@@ -14,7 +16,8 @@ double Limit(double v, double lo, double hi) {
 } // namespace
 
 double SweepPointKHz(double startKHz, double stopKHz, int i) {
-    return startKHz + (stopKHz - startKHz) * i / kSweepPoints;
+    // std::lerp gives both ends exactly
+    return std::lerp(startKHz, stopKHz, static_cast<double>(i) / (kSweepPoints - 1));
 }
 
 double LimitSpanKHz(double kHz) {

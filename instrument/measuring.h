@@ -11,8 +11,9 @@ constexpr double kSegmentBorderKHz = 5000; // a new spectrum is swept in two seg
 constexpr double kMinSpanKHz = 0.04;
 constexpr double kMaxSpanKHz = 110000;
 
-// Frequency of point i (0 .. 400) of a sweep from start to stop. The step is
-// a 401st of the range, so the last point lies one step short of stop.
+// Frequency of point i (0 .. 400) of a sweep from start to stop: where the
+// analyzer measured it. The analyzer sweeps linearly in 400 steps, so the
+// first point lies at start and the last at stop.
 double SweepPointKHz(double startKHz, double stopKHz, int i);
 
 // A span field's value held inside 0.04 .. 110000 kHz.

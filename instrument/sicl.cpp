@@ -37,12 +37,14 @@ struct DeviceSession {
 };
 
 std::atomic<long> timeoutLimit{0};
+thread_local const std::atomic<bool>* threadStopFlag = nullptr;
 
 // The deadline of one operation of a session.
 Deadline OperationDeadline(const DeviceSession& s) {
     const long limit = timeoutLimit;
-    if (limit > 0 && (s.timeoutMs == 0 || s.timeoutMs > limit)) return Deadline::After(limit);
-    return Deadline::After(s.timeoutMs);
+    if (limit > 0 && (s.timeoutMs == 0 || s.timeoutMs > limit))
+        return Deadline::After(limit).StoppedBy(threadStopFlag);
+    return Deadline::After(s.timeoutMs).StoppedBy(threadStopFlag);
 }
 
 std::mutex tableMutex;
@@ -95,7 +97,7 @@ int Fill(INST id, DeviceSession& s, const Deadline& deadline) {
 // A read of a reply gave up. Where the rest of the reply can still arrive,
 // the part already here goes and the rest is owed to be dropped.
 void ReplyAbandoned(DeviceSession& s, int status) {
-    if (status != I_ERR_TIMEOUT || !s.link->LateRepliesArrive()) return;
+    if ((status != I_ERR_TIMEOUT && status != I_ERR_ABORTED) || !s.link->LateRepliesArrive()) return;
     s.rx.clear();
     s.rxEnd = false;
     ++s.lateReplies;
@@ -158,7 +160,8 @@ INST iopen(const char* address) {
     if (status == 0) {
         const long limit = timeoutLimit;
         const Deadline deadline =
-            Deadline::After(limit > 0 ? std::min<long>(limit, kDefaultTimeoutMs) : kDefaultTimeoutMs);
+            Deadline::After(limit > 0 ? std::min<long>(limit, kDefaultTimeoutMs) : kDefaultTimeoutMs)
+                .StoppedBy(threadStopFlag);
         switch (a.Kind) {
         case TransportKind::Simulator:
             link = OpenSimulatorLink(a, status);
@@ -182,6 +185,14 @@ INST iopen(const char* address) {
         return 0;
     }
     return OpenLink(std::move(link), text);
+}
+
+sicl::StopFlagScope::StopFlagScope(const std::atomic<bool>* flag) : previous_(threadStopFlag) {
+    threadStopFlag = flag;
+}
+
+sicl::StopFlagScope::~StopFlagScope() {
+    threadStopFlag = previous_;
 }
 
 void sicl::SetTimeoutLimit(long ms) {
@@ -368,6 +379,8 @@ const char* igeterrstr(int error) {
         return "I/O error";
     case I_ERR_NODEV:
         return "Device not found";
+    case I_ERR_ABORTED:
+        return "Operation stopped";
     default:
         return "Unknown error";
     }

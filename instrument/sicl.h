@@ -14,6 +14,7 @@
 // describes. A time-out set with itimeout() bounds every later read, write
 // and clear of that session; a session starts with kDefaultTimeoutMs.
 
+#include <atomic>
 #include <cstddef>
 
 using INST = int;
@@ -33,6 +34,7 @@ enum SiclStatus : int {
     I_ERR_TIMEOUT = 17,  // the time-out expired
     I_ERR_IO = 18,       // the transport or the device reported an I/O error
     I_ERR_NODEV = 21,    // no device answers at the address
+    I_ERR_ABORTED = 22,  // the operation was stopped (see sicl::StopFlagScope)
 };
 
 // Reasons why iread stopped (bits).
@@ -62,6 +64,22 @@ const char* igeterrstr(int error);
 int iversion(int* siclversion, int* implversion);
 
 namespace sicl {
+// While it lives, every read, write, clear and open made on this thread ends
+// early, with I_ERR_ABORTED, once *flag becomes true (within about 20 ms).
+// A reply whose read was stopped is treated as one whose read timed out: on
+// links where it can still arrive it is dropped when it comes. A null flag
+// makes the thread's calls unstoppable again (for what must go out after a stop).
+class StopFlagScope {
+  public:
+    explicit StopFlagScope(const std::atomic<bool>* flag);
+    ~StopFlagScope();
+    StopFlagScope(const StopFlagScope&) = delete;
+    StopFlagScope& operator=(const StopFlagScope&) = delete;
+
+  private:
+    const std::atomic<bool>* previous_;
+};
+
 // Caps every session's time-out at ms (0: no cap), so that tests of the
 // program's 30 s waits end quickly. Not for use by the program itself.
 void SetTimeoutLimit(long ms);

@@ -66,20 +66,21 @@ class SimulatorLink : public Link {
 
     int Read(std::string& out, std::size_t max, bool& end, const Deadline& deadline) override {
         end = false;
+        const auto never = sim::Clock::now() + std::chrono::hours(24 * 365);
         if (output_.empty()) {
-            std::this_thread::sleep_until(deadline.Until(sim::Clock::now() + std::chrono::hours(24 * 365)));
-            return I_ERR_TIMEOUT;
+            while (!deadline.Expired())
+                std::this_thread::sleep_until(deadline.SliceEnd(never));
+            return deadline.Stopped() ? I_ERR_ABORTED : I_ERR_TIMEOUT;
         }
         const sim::Reply& reply = output_.front();
+        while (reply.ReadyAt > sim::Clock::now() && !deadline.Expired())
+            std::this_thread::sleep_until(deadline.SliceEnd(reply.ReadyAt));
         if (reply.ReadyAt > sim::Clock::now()) {
-            std::this_thread::sleep_until(deadline.Until(reply.ReadyAt));
-            if (reply.ReadyAt > sim::Clock::now()) {
-                // As on the bus, a query whose read gave up is dropped: its
-                // reply must not answer the next one.
-                output_.pop_front();
-                offset_ = 0;
-                return I_ERR_TIMEOUT;
-            }
+            // As on the bus, a query whose read gave up is dropped: its
+            // reply must not answer the next one.
+            output_.pop_front();
+            offset_ = 0;
+            return deadline.Stopped() ? I_ERR_ABORTED : I_ERR_TIMEOUT;
         }
         const std::size_t n = std::min(max, reply.Text.size() - offset_);
         out.append(reply.Text, offset_, n);

@@ -16,14 +16,15 @@
 namespace sicl {
 namespace {
 
-// Waits for the events on fd; 0 when ready, I_ERR_TIMEOUT or I_ERR_IO.
+// Waits for the events on fd; 0 when ready, I_ERR_TIMEOUT, I_ERR_ABORTED or I_ERR_IO.
 int WaitFor(int fd, short events, const Deadline& deadline) {
     for (;;) {
+        if (deadline.Stopped()) return I_ERR_ABORTED;
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, deadline.RemainingMs());
+        const int n = ::poll(&p, 1, deadline.SliceMs());
         if (n > 0) return 0;
-        if (n == 0) return I_ERR_TIMEOUT;
-        if (errno != EINTR) return I_ERR_IO;
+        if (n == 0 && deadline.Expired()) return deadline.Stopped() ? I_ERR_ABORTED : I_ERR_TIMEOUT;
+        if (n < 0 && errno != EINTR) return I_ERR_IO;
     }
 }
 

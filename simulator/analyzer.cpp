@@ -330,6 +330,7 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
         state_.Continuous = true;
     } else if (header == "HOLD") {
         state_.Continuous = false;
+        busyUntil_ = std::min(busyUntil_, now); // a sweep in progress ends
     } else if (header == "TRAC") {
         const std::string t = Upper(arg);
         if (t != "A" && t != "B") return bad();
@@ -342,7 +343,9 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
         return text(state_.Format[state_.ActiveTrace]);
     } else if (header == "OUTPDTRC?") {
         std::string t = TraceText(state_.ActiveTrace);
-        return Answer{std::move(t), std::max(now, busyUntil_), false};
+        return Answer{std::move(t),
+                      std::max(now, busyUntil_) + std::chrono::milliseconds(config_.Fault.TraceDelayMs),
+                      false};
     } else if (header == "PAVERFACT") {
         return number(
             [&](double v) { state_.AveragingFactor = static_cast<int>(Clamp(std::round(v), 1, 256)); });

@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 struct Faults {
     int OpcDelayMs = 0;      // "*OPC?" answers this much later than the sweep ends
     bool OpcMissing = false; // "*OPC?" never answers
+    int TraceDelayMs = 0;    // a trace read answers this much later than the sweep ends
     int ShortTrace = -1;     // a trace read gives this many pairs instead of all (-1: off)
     int GarbleIndex = -1;    // the number at this position (0-based) of every trace is garbled (-1: off)
     int SilentAfter = -1;    // after this many answers no more come, as from a hung analyzer (-1: off)

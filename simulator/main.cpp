@@ -56,6 +56,7 @@ The sample and the measurement:
 Faults, for trying out how a client copes:
   --fault-opc-delay MS  "*OPC?" answers MS later than the sweep ends
   --fault-opc-missing   "*OPC?" never answers
+  --fault-trace-delay MS  a trace read answers MS later than the sweep ends
   --fault-short-trace N  a trace read sends only N pairs
   --fault-garble K      the K-th number (counted from 0) of every trace
                         is garbled, e.g. +1.#345E+03
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
             });
         } else if (a == "--fault-opc-delay") {
             need([&](const char* t) { return Int(t, options.Analyzer.Fault.OpcDelayMs); });
+        } else if (a == "--fault-trace-delay") {
+            need([&](const char* t) { return Int(t, options.Analyzer.Fault.TraceDelayMs); });
         } else if (a == "--fault-opc-missing") {
             options.Analyzer.Fault.OpcMissing = true;
         } else if (a == "--fault-short-trace") {

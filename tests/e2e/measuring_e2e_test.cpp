@@ -1,41 +1,14 @@
 // A measurement as a user makes it, over TCP against quarvex-sim running as a
 // program of its own: connect, read a spectrum, zoom into the resonance with
 // the range fields, read more points there.
+#include "tests/e2e/quarvexsim.h"
 #include "tests/instrument/measuringform.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
 
 namespace {
-
-class QuarvexSim {
-  public:
-    QuarvexSim() {
-        process_.start(QUARVEX_SIM_PATH, {"--port", "0", "--adapter-port", "off", "--vxi11-port", "off",
-                                          "--sweep-time", "0", "--preset", "soft-pzt-disc"});
-        if (!process_.waitForStarted(5000)) return;
-        const QRegularExpression raw("raw socket (\\S+)\\n");
-        QString out;
-        for (int i = 0; i < 50 && address_.isEmpty(); ++i) {
-            process_.waitForReadyRead(100);
-            out += QString::fromUtf8(process_.readAllStandardOutput());
-            if (const auto m = raw.match(out); m.hasMatch()) address_ = m.captured(1);
-        }
-    }
-    ~QuarvexSim() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-    }
-    // "127.0.0.1:<port>", empty when it did not start
-    QString Address() const { return address_; }
-
-  private:
-    QProcess process_;
-    QString address_;
-};
 
 // Frequency of the smallest series-1 value strictly inside lo .. hi.
 double MinimumAt(const TFastGraph& g, double lo, double hi) {
@@ -84,7 +57,7 @@ TEST(EndToEnd, ConnectSpectrumZoomMorePointsOverTcp) {
                                [](const TFastPoint& a, const TFastPoint& b) { return a.X < b.X; }));
     const long inside =
         std::count_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X >= 150 && p.X < 250; });
-    EXPECT_EQ(inside, 401 + 8);
+    EXPECT_EQ(inside, 400 + 8); // the new sweep's last point lies at 250 kHz itself
     // the finer sweep puts the minimum within one step of the overview (12.5 kHz)
     const double fine = MinimumAt(*f.graph, 150, 250);
     EXPECT_NEAR(fine, overview, 12.5);

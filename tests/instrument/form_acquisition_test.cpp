@@ -155,12 +155,15 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
     ExpectSortedPairs(graph);
     const auto& z = graph.Series[3].Points;
     const auto& theta = graph.Series[4].Points;
-    const double step = (5000 - 0.04) / 401;
+    // each point where the analyzer measured it: 400 steps per segment, both
+    // segments meeting at 5 MHz
+    const double step = (5000 - 0.04) / 400;
     EXPECT_EQ(z[0].X, 0.04);
     EXPECT_NEAR(z[1].X - z[0].X, step, 1e-9);
-    EXPECT_NEAR(z[400].X, 5000 - step, 1e-9);
-    EXPECT_EQ(z[401].X, 5000); // the second segment starts exactly at 5 MHz
-    EXPECT_NEAR(z[402].X - z[401].X, 105000.0 / 401, 1e-9);
+    EXPECT_EQ(z[400].X, 5000); // the first segment ends exactly at 5 MHz
+    EXPECT_EQ(z[401].X, 5000); // and the second starts there
+    EXPECT_NEAR(z[402].X - z[401].X, 105000.0 / 400, 1e-9);
+    EXPECT_EQ(z[801].X, 110000);
     for (std::size_t i = 0; i < z.size(); ++i) {
         ASSERT_GT(z[i].Y, 0) << i;
         ASSERT_TRUE(theta[i].Y >= -90 && theta[i].Y <= 90) << i;
@@ -241,17 +244,17 @@ TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     EXPECT_TRUE(rendered.hourglass.value(0));
     ASSERT_EQ(f.Count(3), 802 + 401);
     ExpectSortedPairs(graph);
-    // every new point lies at 100 + 100 k / 401 kHz
+    // every new point lies at 100 + 100 k / 400 kHz
     const auto& z = graph.Series[3].Points;
     int found = 0;
     for (int k = 0; k <= 400; ++k) {
-        const double x = 100 + 100.0 * k / 401;
+        const double x = 100 + 100.0 * k / 400;
         found +=
             std::any_of(z.begin(), z.end(), [x](const TFastPoint& p) { return std::abs(p.X - x) < 1e-9; });
     }
     EXPECT_EQ(found, 401);
     EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X >= 100 && p.X < 200; }),
-              401 + 8); // and eight points of the overview
+              400 + 8); // (the last at 200 kHz itself) and eight points of the overview
     EXPECT_EQ(f.Count(1), 802 + 401);
     // the analyzer swept the span shown, and is back at the zoom entry
     EXPECT_TRUE(

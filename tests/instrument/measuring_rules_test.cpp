@@ -7,15 +7,19 @@ namespace {
 
 using namespace measuring;
 
-TEST(SweepPoints, StepIsA401stOfTheRange) {
-    const double step = (5000 - 0.04) / 401;
+// The analyzer measures point k at start + (stop - start) k / 400.
+TEST(SweepPoints, StepIsA400thOfTheRangeAndBothEndsAreMeasured) {
+    const double step = (5000 - 0.04) / 400;
     EXPECT_EQ(SweepPointKHz(0.04, 5000, 0), 0.04);
     EXPECT_NEAR(SweepPointKHz(0.04, 5000, 1) - SweepPointKHz(0.04, 5000, 0), step, 1e-9);
-    EXPECT_NEAR(SweepPointKHz(0.04, 5000, 400), 5000 - step, 1e-9);
-    EXPECT_LT(SweepPointKHz(0.04, 5000, 400), 5000);
-    EXPECT_EQ(SweepPointKHz(5000, 110000, 0), 5000); // the second segment starts exactly at its border
-    for (int k = 0; k <= 400; k += 100)
-        EXPECT_DOUBLE_EQ(SweepPointKHz(100, 200, k), 100 + 100.0 * k / 401) << k;
+    EXPECT_EQ(SweepPointKHz(0.04, 5000, 400), 5000); // exactly the segment's border
+    EXPECT_EQ(SweepPointKHz(5000, 110000, 0), 5000); // where the second segment starts
+    EXPECT_EQ(SweepPointKHz(5000, 110000, 400), 110000);
+    EXPECT_EQ(SweepPointKHz(150, 250, 200), 200); // the middle point at the middle frequency
+    for (int k = 0; k <= 400; k += 50)
+        EXPECT_DOUBLE_EQ(SweepPointKHz(100, 200, k), 100 + 100.0 * k / 400) << k;
+    for (int k = 1; k <= 400; ++k)
+        ASSERT_GT(SweepPointKHz(0.04, 110000, k), SweepPointKHz(0.04, 110000, k - 1)) << k;
 }
 
 TEST(FieldLimits, Table) {
