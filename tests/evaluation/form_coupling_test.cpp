@@ -49,9 +49,7 @@ TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
     f.ui->Button10->click();
 
     const auto [trueMin, trueMax] = ModelMinMaxKHz(150e3, 250e3);
-    // two point spacings: the sweep places a point up to one spacing below
-    // the frequency it was measured at
-    const double spacing = 2 * 100.0 / 400;
+    const double spacing = 100.0 / 400;
     EXPECT_NEAR(f.session.FoundMin, trueMin, spacing);
     EXPECT_NEAR(f.session.FoundMax, trueMax, spacing);
     const CouplingResult truth =
