@@ -14,7 +14,6 @@ class TForm1;
 namespace acquisition {
 class Run;
 struct Display;
-struct Sweep;
 } // namespace acquisition
 namespace hp4294 {
 struct Device;
@@ -231,8 +230,6 @@ class TForm1 : public QMainWindow {
     void ShowRestoredDisplay();
     void InitTranscriptMenu();
     void SetMeasuringButtonsEnabled(bool enabled);
-    // A sweep's points added to the raw series 3 and 4.
-    void AddSweepToRawSeries(const acquisition::Sweep& sweep);
     void ShowGraphMessageNow(const QString& text); // repaints at once, the text on top
     void DrawGraphMessage(TFastGraph& graph);
     // "Stop" beside the progress text's box (or in the chart's middle).

@@ -4,11 +4,14 @@
 #include "chart/fastgraph.h"
 #include "cli/diagramjson.h"
 #include "cli/evaluatecommand.h"
+#include "cli/measure.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <atomic>
+#include <csignal>
 #include <exception>
 
 namespace {
@@ -21,7 +24,9 @@ const char* const kUsage =
     "       quarvex-cli export FILE.dia OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)\n"
     "       quarvex-cli convert IN.dia OUT.dia\n"
     "       quarvex-cli evaluate FILE.dia [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
-    "                   [--spot KHZ] [--distance MM --area MM2]\n";
+    "                   [--spot KHZ] [--distance MM --area MM2]\n"
+    "       quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more] --out "
+    "FILE.dia\n";
 
 // --help; also the source of the manual page (help2man).
 const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
@@ -53,6 +58,21 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "    --mode k31|k33|kt|k15|kp        the vibration mode (kt unless given)\n"
                           "    --spot KHZ                      the spot frequency (1 unless given)\n"
                           "    --distance MM --area MM2        electrode distance and area\n"
+                          "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
+                          "          --out FILE.dia\n"
+                          "                                    read a new spectrum from the analyzer as\n"
+                          "                                    \"Read New Spectrum\" does and save it as a\n"
+                          "                                    diagram. ADDRESS as in the window: sim0,\n"
+                          "                                    host:port, lan[host]:gpib0,17,\n"
+                          "                                    adapter[host], gpib0,17 (GPIB address 17\n"
+                          "                                    unless given after the last comma).\n"
+                          "                                    --from/--to set the shown range as the\n"
+                          "                                    range fields do; --more reads 401 more\n"
+                          "                                    points in it; --average sets the point\n"
+                          "                                    averaging first. No fixture compensation.\n"
+                          "                                    Progress goes to standard error when it\n"
+                          "                                    is a terminal; Ctrl-C stops the\n"
+                          "                                    measurement and writes nothing\n"
                           "  --help                            print this text\n"
                           "  --version                         print the version\n"
                           "\n"
@@ -60,9 +80,11 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "\n"
                           "Exit status:\n"
                           "  0  success\n"
-                          "  1  a file could not be read or written, or the evaluation was refused\n"
-                          "     (the reason on standard error)\n"
-                          "  2  unknown command or wrong arguments\n";
+                          "  1  a file could not be read or written, the evaluation was refused, or\n"
+                          "     the analyzer did not answer or sent a damaged trace (the reason on\n"
+                          "     standard error)\n"
+                          "  2  unknown command or wrong arguments\n"
+                          "  130  the measurement was stopped by Ctrl-C\n";
 
 int Usage(QTextStream& err, const QString& problem = {}) {
     if (!problem.isEmpty()) err << "quarvex-cli: " << problem << "\n";
@@ -115,6 +137,25 @@ int Export(const QStringList& args, QTextStream& err) {
     return kCliOk;
 }
 
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) {
+    interrupted = true;
+}
+
+// Ctrl-C stops the measurement as "Stop" does.
+int MeasureStoppable(const QStringList& args, QTextStream& out, QTextStream& err) {
+    interrupted = false;
+    struct sigaction on {
+    }, previous{};
+    on.sa_handler = OnInterrupt;
+    sigemptyset(&on.sa_mask);
+    sigaction(SIGINT, &on, &previous);
+    const int rc = Measure(args, out, err, interrupted);
+    sigaction(SIGINT, &previous, nullptr);
+    return rc;
+}
+
 int Convert(const QStringList& args, QTextStream& err) {
     if (args.size() != 2) return Usage(err, "convert takes two diagram files");
     TFastGraph chart;
@@ -144,6 +185,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (command == "export") return Export(rest, err);
         if (command == "convert") return Convert(rest, err);
         if (command == "evaluate") return EvaluateCommand(rest, out, err);
+        if (command == "measure") return MeasureStoppable(rest, out, err);
         if (command == "--help" || command == "-h" || command == "help") {
             out << kHelp;
             return kCliOk;

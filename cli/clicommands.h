@@ -3,6 +3,7 @@
 //   info FILE.dia [--points]        the diagram's fields as JSON
 //   export FILE.dia OUT [--size WxH] the chart as EMF (.emf, .wmf), BMP or JPEG
 //   convert IN.dia OUT.dia          load and save
+//   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
 // Needs a QApplication (the chart is a widget).
 
 #include <QSize>

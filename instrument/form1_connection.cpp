@@ -8,6 +8,7 @@
 #include "chart/fastgraph.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
+#include "instrument/measurechart.h"
 #include "instrument/siclobject.h"
 #include "ui_form1.h"
 
@@ -70,15 +71,6 @@ void TForm1::Button12Click() {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
 }
 
-void TForm1::AddSweepToRawSeries(const acquisition::Sweep& sweep) {
-    TFastGraph& g = *ui_->fastgraph1;
-    for (int i = 0; i < acquisition::kSweepPoints; ++i) {
-        const double x = sweep.FrequencyKHz(i);
-        g.AddPoint(3, x, sweep.Z[i]);
-        g.AddPoint(4, x, sweep.Theta[i]);
-    }
-}
-
 acquisition::Display TForm1::MeasuringDisplay() const {
     acquisition::Display d;
     // the parameter list's choice, which the new traces are shown in
@@ -129,7 +121,7 @@ void TForm1::Button6Click() {
     // progress text on a white background of its own.
     g.ClearAll();
     for (const acquisition::Sweep& sweep : sweeps)
-        AddSweepToRawSeries(sweep);
+        AddSweepToRawSeries(g, sweep);
     AddSpotPoint();
     g.SortSeries(3);
     g.SortSeries(4);
@@ -157,7 +149,7 @@ void TForm1::Button7Click() {
                     hp4294::DeviceOf(session_), acquisition::kMorePointsProgress);
     if (!completed) return;
     for (const acquisition::Sweep& sweep : sweeps)
-        AddSweepToRawSeries(sweep);
+        AddSweepToRawSeries(g, sweep);
     g.SortSeries(3);
     g.SortSeries(4);
     ShowParameter();

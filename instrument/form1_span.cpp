@@ -10,6 +10,7 @@
 #include "chart/fastgraph.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
+#include "instrument/measurechart.h"
 #include "instrument/measuring.h"
 #include "instrument/parameters.h"
 #include "ui_form1.h"
@@ -31,29 +32,8 @@ QString Utf8(std::string_view text) {
 } // namespace
 
 void TForm1::InitMeasurementChart() {
-    TFastGraph& g = *ui_->fastgraph1;
-    g.BackgroundColor = clWhite;
-    g.LineColor = clBlack;
-    g.GridColor = clGray;
-    for (tfastaxis* axis : {&g.XAxis, &g.YAxis, &g.Y2Axis}) {
-        axis->Visible = true;
-        axis->Grid = false;
-    }
-    g.YAxis.Autoscale = true;
-    g.Y2Axis.Autoscale = true;
-    const struct {
-        int series;
-        TColor color;
-        int axis;
-    } curves[] = {{1, clRed, 0}, {2, clBlue, 1}};
-    for (const auto& c : curves) {
-        TFastSeries& s = g.Series[c.series];
-        s.Visible = true;
-        s.Color = c.color;
-        s.Axis = c.axis;
-        s.Width = 2;
-    }
-    g.Invalidate();
+    ApplyMeasurementChartStart(*ui_->fastgraph1);
+    ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::ComboBox1Change() {
@@ -63,35 +43,13 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::ShowParameter() {
-    TFastGraph& g = *ui_->fastgraph1;
-    g.ClearSeries(1);
-    g.ClearSeries(2);
     session_.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
-    const ParameterPair& row = ParameterRow(session_.ParamIndex);
     ShowSpanOnChart(session_.SpanStart, session_.SpanStop);
-    g.YAxis.SetTitle(Utf8(AxisTitle(row.NameA, row.UnitA)));
-    g.Y2Axis.SetTitle(Utf8(AxisTitle(row.NameB, row.UnitB)));
+    ShowParameterPair(*ui_->fastgraph1, session_.ParamIndex, session_.ElectrodeDistanceMM,
+                      session_.ElectrodeAreaMM2);
+    const ParameterPair& row = ParameterRow(session_.ParamIndex);
     ui_->CheckBox1->setText(Utf8(row.NameA) + QStringLiteral(" logarithmic"));
     ui_->CheckBox2->setText(Utf8(row.NameB) + QStringLiteral(" logarithmic"));
-
-    // Raw |Z| and theta of exactly 0 are stored back as 1e-300, so that
-    // nothing divides by zero in this or a later derivation.
-    const TFastPointList& z = g.Series[3].Points;
-    const TFastPointList& theta = g.Series[4].Points;
-    const std::size_t n = std::min(z.size(), theta.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const double f = z[i].X;
-        double zi = z[i].Y;
-        double thetai = theta[i].Y;
-        const auto value = DeriveParameter(session_.ParamIndex, f, zi, thetai, session_.ElectrodeDistanceMM,
-                                           session_.ElectrodeAreaMM2);
-        if (zi != z[i].Y) g.Series[3].Points.SetY(i, zi);
-        if (thetai != theta[i].Y) g.Series[4].Points.SetY(i, thetai);
-        if (value) {
-            g.AddPoint(1, f, value->A);
-            g.AddPoint(2, f, value->B);
-        }
-    }
 }
 
 void TForm1::zoom(double a, double b) {

@@ -2,8 +2,10 @@
 // transport, and the whole exchange of a "Read New Spectrum" (two sweeps,
 // four traces) with a zero sweep time. The CPU column is the program's own
 // share (the device runs on another thread); the time column includes the
-// device and the loopback.
+// device and the loopback. The engine's run of the same exchange shows what
+// the acquisition engine adds.
 #include "app/session.h"
+#include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/siclobject.h"
 #include "instrument/simlink.h"
@@ -82,6 +84,45 @@ void BM_NewSpectrumOverSocket(benchmark::State& state) {
     server.Stop();
 }
 BENCHMARK(BM_NewSpectrumOverSocket)->Unit(benchmark::kMillisecond);
+
+// The same through the acquisition engine, as the window and quarvex-cli run
+// it: a stoppable run, the sweeps kept as results, and the analyzer set back
+// to the display afterwards (a few more commands).
+class QuietHost : public acquisition::Host {
+  public:
+    void Log(const std::string&) override {}
+    void Progress(const std::string&) override {}
+    bool Confirm(const std::string&) override { return true; }
+};
+
+void BM_NewSpectrumThroughEngineOverSocket(benchmark::State& state) {
+    sim::ServerOptions o;
+    o.RawPort = 0;
+    o.AdapterPort = o.Vxi11Port = -1;
+    o.Analyzer.SweepTimeMs = 0;
+    sim::SimServer server(o);
+    std::string error;
+    if (!server.Listen(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    server.Start();
+    TSicl sicl("127.0.0.1:" + std::to_string(server.RawPort()), 2000);
+    std::int32_t id = 0;
+    sicl.OpenDevice(17, id);
+    QuietHost host;
+    std::atomic<bool> stop{false};
+    acquisition::Run run(host, stop, hp4294::Device{&sicl, id});
+    acquisition::Display display{1, true, false, 0.04, 110000, 0.04, 110000};
+    std::vector<acquisition::Sweep> sweeps;
+    for (auto _ : state)
+        acquisition::Execute(
+            run, [&](acquisition::Run& r) { sweeps = acquisition::NewSpectrum(r, 0.04, 110000, display); });
+    if (sweeps.size() != 2 || sweeps[1].Z[400] <= 0) state.SkipWithError("exchange failed");
+    sicl.CloseDevice(id);
+    server.Stop();
+}
+BENCHMARK(BM_NewSpectrumThroughEngineOverSocket)->Unit(benchmark::kMillisecond);
 
 void BM_NewSpectrumInProcess(benchmark::State& state) {
     sicl::ResetSimulators();

@@ -1,0 +1,187 @@
+#include "cli/measure.h"
+
+#include "app/session.h"
+#include "chart/chartdesign.h"
+#include "chart/fastgraph.h"
+#include "instrument/acquisition.h"
+#include "instrument/measurechart.h"
+#include "instrument/measuring.h"
+#include "instrument/siclobject.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDefaultGpibAddress = 17;
+
+struct MeasureOptions {
+    QString Address;
+    std::optional<double> From, To;
+    std::optional<int> Average;
+    bool More = false;
+    QString Out;
+};
+
+std::optional<double> Number(const QString& text) {
+    const std::string s = text.toStdString();
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The address as the window takes it: interface name and GPIB address, the
+// latter after the last comma ("gpib0,17", "lan[host]:gpib0,17") or 17.
+void SplitAddress(const QString& address, std::string& interfaceName, int& gpibAddress) {
+    interfaceName = address.toStdString();
+    gpibAddress = kDefaultGpibAddress;
+    const auto comma = interfaceName.rfind(',');
+    if (comma == std::string::npos) return;
+    int n = 0;
+    const char* first = interfaceName.data() + comma + 1;
+    const char* last = interfaceName.data() + interfaceName.size();
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || end != last || first == last) return;
+    gpibAddress = n;
+    interfaceName.resize(comma);
+}
+
+// Progress and log lines on standard error: all of them when it is a
+// terminal, otherwise only errors.
+class CliHost : public acquisition::Host {
+  public:
+    explicit CliHost(QTextStream& err) : err_(err), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    void Log(const std::string& line) override {
+        if (terminal_ || line.rfind("Error", 0) == 0) err_ << QString::fromStdString(line) << "\n";
+        err_.flush();
+    }
+    void Progress(const std::string& text) override {
+        if (terminal_ && !text.empty()) err_ << QString::fromStdString(text) << "\n";
+        err_.flush();
+    }
+    bool Confirm(const std::string&) override { return false; }
+
+  private:
+    QTextStream& err_;
+    bool terminal_;
+};
+
+} // namespace
+
+int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, const std::atomic<bool>& stop) {
+    const auto usage = [&](const QString& problem) {
+        err << "quarvex-cli: " << problem << "\n"
+            << "usage: quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more] "
+               "--out FILE.dia\n";
+        return 2;
+    };
+    MeasureOptions o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--more") {
+            o.More = true;
+        } else if (a == "--evaluate" || a == "--mode") {
+            return usage(a + " is not available yet");
+        } else if (!hasValue) {
+            return usage(a.startsWith("--") ? a + " needs a value" : "unexpected argument " + a);
+        } else if (a == "--connect") {
+            o.Address = args[++i];
+        } else if (a == "--from" || a == "--to") {
+            const auto v = Number(args[++i]);
+            if (!v) return usage(a + " needs a frequency in kHz, e.g. 150.5");
+            (a == "--from" ? o.From : o.To) = v;
+        } else if (a == "--average") {
+            const auto v = Number(args[++i]);
+            if (!v || *v != std::floor(*v) || *v < 1 || *v > 256)
+                return usage("--average needs a whole number 1 to 256");
+            o.Average = static_cast<int>(*v);
+        } else if (a == "--out") {
+            o.Out = args[++i];
+        } else {
+            return usage("unknown option " + a);
+        }
+    }
+    if (o.Address.isEmpty()) return usage("measure needs --connect ADDRESS");
+    if (o.From.has_value() != o.To.has_value()) return usage("--from and --to go together");
+    if (o.Out.isEmpty()) return usage("measure needs --out FILE.dia");
+    if (QFileInfo(o.Out).suffix().toLower() != "dia")
+        return usage("only diagram files (.dia) can be written yet");
+
+    std::string interfaceName;
+    int gpibAddress = 0;
+    SplitAddress(o.Address, interfaceName, gpibAddress);
+    TSicl sicl(interfaceName, hp4294::kDefaultTimeoutMs);
+    CliHost host(err);
+    acquisition::Run run(host, stop);
+    acquisition::Connection connection;
+    std::vector<acquisition::Sweep> overview, more;
+    acquisition::Display display;
+    bool rangeKnown = false;
+    const bool completed = acquisition::Execute(run, [&](acquisition::Run& r) {
+        acquisition::Connect(r, sicl, gpibAddress, 0, connection);
+        rangeKnown = connection.Found && connection.DeviceStopKHz > connection.DeviceStartKHz;
+        if (!rangeKnown) return;
+        if (o.Average) acquisition::ApplySettings(r, acquisition::Settings{*o.Average, 0.5, 0});
+        // as the window shows it after connecting: "|Z| - theta", log |Z|,
+        // the analyzer's whole range
+        display.ParamIndex = 1;
+        display.LogA = true;
+        display.LogB = false;
+        display.SpanStart = display.ShownStart = connection.DeviceStartKHz;
+        display.SpanStop = display.ShownStop = connection.DeviceStopKHz;
+        overview = acquisition::NewSpectrum(r, connection.DeviceStartKHz, connection.DeviceStopKHz, display);
+        if (overview.size() != 2) return;
+        if (o.From) {
+            // as the two range fields set it
+            const double a = measuring::LimitSpanKHz(*o.From);
+            const double b = measuring::LimitSpanKHz(*o.To);
+            display.SpanStart = std::min(a, b);
+            display.SpanStop = std::max(a, b);
+            acquisition::ShowSpan(r.Device, display.SpanStart, display.SpanStop);
+        }
+        if (o.More) more = acquisition::MorePoints(r, display);
+    });
+    sicl.CloseDevice(connection.Id);
+
+    if (!completed) {
+        err << "quarvex-cli: measurement stopped, nothing written\n";
+        return kCliStopped;
+    }
+    if (!connection.Found) {
+        err << "quarvex-cli: no analyzer answers at " << o.Address << "\n";
+        return 1;
+    }
+    if (!rangeKnown) {
+        err << "quarvex-cli: the analyzer at " << o.Address << " did not answer (time-out)\n";
+        return 1;
+    }
+    if (overview.size() != 2 || (o.More && more.empty())) {
+        err << "quarvex-cli: the analyzer sent an incomplete or damaged trace, nothing written\n";
+        return 1;
+    }
+
+    TFastGraph chart;
+    ApplyMeasurementChartDesign(chart);
+    ApplyMeasurementChartStart(chart);
+    for (const auto* sweeps : {&overview, &more})
+        for (const acquisition::Sweep& sweep : *sweeps)
+            AddSweepToRawSeries(chart, sweep);
+    chart.SortSeries(3);
+    chart.SortSeries(4);
+    Session startValues;
+    startValues.SetStartValues();
+    ShowParameterPair(chart, display.ParamIndex, startValues.ElectrodeDistanceMM,
+                      startValues.ElectrodeAreaMM2);
+    // the span shown: the range fields', or after more points the zoom entry's
+    chart.XAxis.Min = o.More ? display.ShownStart : display.SpanStart;
+    chart.XAxis.Max = o.More ? display.ShownStop : display.SpanStop;
+    chart.SaveToFile(o.Out);
+    return 0;
+}
