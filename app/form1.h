@@ -138,7 +138,8 @@ class TForm1 : public QMainWindow {
     // spot frequency, with series 2 at the same position) into SpotZ and
     // SpotTheta and evaluated; nothing happens without one.
     void EvaluateLoadedSpot(bool withPermittivity);
-    void Edit7Exit(); // spot frequency
+    void Edit7Exit();    // spot frequency
+    void Button8Click(); // "CT / eps / tand": the spot measurement
     // Sample page: geometry, name and "OK"
     void Edit9Exit();       // electrode distance
     void Edit11Exit();      // electrode area
@@ -237,8 +238,9 @@ class TForm1 : public QMainWindow {
 
     // Steps of the measuring sequences that belong to other areas.
     void BackupSpectrumOnScreen();                // data table backup before a new spectrum (records area)
-    void RunSpotMeasurement();                    // "CT / eps / tand" before a new spectrum (evaluation area)
-    void AddSpotPoint();                          // the spot point into series 3 and 4 (evaluation area)
+    // "CT / eps / tand" before a new spectrum (evaluation area); false when it was stopped.
+    bool RunSpotMeasurement();
+    void AddSpotPoint(); // the spot point into series 3 and 4 (evaluation area)
     void DrawResonanceMarkers(TFastGraph& graph); // "MIN"/"MAX" lines after a rendering (evaluation area)
 
     std::unique_ptr<Ui::TForm1> ui_;

@@ -9,5 +9,3 @@ void TForm1::OpenStartupFile() {}
 void TForm1::WriteDataTableBackup(const QString&) {}
 
 void TForm1::BackupSpectrumOnScreen() {}
-void TForm1::RunSpotMeasurement() {}
-void TForm1::AddSpotPoint() {}

@@ -25,8 +25,8 @@ const char* const kUsage =
     "       quarvex-cli convert IN.dia OUT.dia\n"
     "       quarvex-cli evaluate FILE.dia [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
     "                   [--spot KHZ] [--distance MM --area MM2]\n"
-    "       quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more] --out "
-    "FILE.dia\n";
+    "       quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
+    "                   [--spot KHZ] --out FILE.dia\n";
 
 // --help; also the source of the manual page (help2man).
 const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
@@ -59,9 +59,11 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "    --spot KHZ                      the spot frequency (1 unless given)\n"
                           "    --distance MM --area MM2        electrode distance and area\n"
                           "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
-                          "          --out FILE.dia\n"
+                          "          [--spot KHZ] --out FILE.dia\n"
                           "                                    read a new spectrum from the analyzer as\n"
-                          "                                    \"Read New Spectrum\" does and save it as a\n"
+                          "                                    \"Read New Spectrum\" does, its spot point\n"
+                          "                                    (at 1 kHz unless --spot says otherwise)\n"
+                          "                                    included, and save it as a\n"
                           "                                    diagram. ADDRESS as in the window: sim0,\n"
                           "                                    host:port, lan[host]:gpib0,17,\n"
                           "                                    adapter[host], gpib0,17 (GPIB address 17\n"

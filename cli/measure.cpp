@@ -25,6 +25,7 @@ struct MeasureOptions {
     std::optional<double> From, To;
     std::optional<int> Average;
     bool More = false;
+    double SpotKHz = 1; // the spot frequency, as the window's field holds it at start
     QString Out;
 };
 
@@ -78,7 +79,7 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
     const auto usage = [&](const QString& problem) {
         err << "quarvex-cli: " << problem << "\n"
             << "usage: quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more] "
-               "--out FILE.dia\n";
+               "[--spot KHZ] --out FILE.dia\n";
         return 2;
     };
     MeasureOptions o;
@@ -97,6 +98,10 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
             const auto v = Number(args[++i]);
             if (!v) return usage(a + " needs a frequency in kHz, e.g. 150.5");
             (a == "--from" ? o.From : o.To) = v;
+        } else if (a == "--spot") {
+            const auto v = Number(args[++i]);
+            if (!v || !(*v > 0)) return usage("--spot needs a frequency in kHz above 0, e.g. 1.000");
+            o.SpotKHz = *v;
         } else if (a == "--average") {
             const auto v = Number(args[++i]);
             if (!v || *v != std::floor(*v) || *v < 1 || *v > 256)
@@ -122,6 +127,7 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
     acquisition::Run run(host, stop);
     acquisition::Connection connection;
     std::vector<acquisition::Sweep> overview, more;
+    acquisition::SpotReading spot;
     acquisition::Display display;
     bool rangeKnown = false;
     const bool completed = acquisition::Execute(run, [&](acquisition::Run& r) {
@@ -136,6 +142,8 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
         display.LogB = false;
         display.SpanStart = display.ShownStart = connection.DeviceStartKHz;
         display.SpanStop = display.ShownStop = connection.DeviceStopKHz;
+        // the spot measurement first, as "Read New Spectrum" does
+        spot = acquisition::Spot(r, o.SpotKHz, display);
         overview = acquisition::NewSpectrum(r, connection.DeviceStartKHz, connection.DeviceStopKHz, display);
         if (overview.size() != 2) return;
         if (o.From) {
@@ -173,6 +181,11 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
     for (const auto* sweeps : {&overview, &more})
         for (const acquisition::Sweep& sweep : *sweeps)
             AddSweepToRawSeries(chart, sweep);
+    // the spot point carries the spot values in the spectrum, when they were measured
+    if (spot.ZOhm != 0 && spot.ThetaDeg != 0) {
+        chart.AddPoint(3, o.SpotKHz, spot.ZOhm);
+        chart.AddPoint(4, o.SpotKHz, spot.ThetaDeg);
+    }
     chart.SortSeries(3);
     chart.SortSeries(4);
     Session startValues;

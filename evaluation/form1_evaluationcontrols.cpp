@@ -15,6 +15,7 @@ void TForm1::ConnectEvaluationControls() {
             [this] { Guarded(dialogs_, [&] { ComboBox4Change(); }); });
     connect(ui_->ComboBox3, &QComboBox::activated, this,
             [this] { Guarded(dialogs_, [&] { ComboBox3Change(); }); });
+    connect(ui_->Button8, &QAbstractButton::clicked, this, [this] { Guarded(dialogs_, [&] { Button8Click(); }); });
     connect(ui_->Button18, &QAbstractButton::clicked, this,
             [this] { Guarded(dialogs_, [&] { Button18Click(); }); });
 

@@ -178,6 +178,31 @@ std::vector<Sweep> MorePoints(Run& run, const Display& display) {
     return sweeps;
 }
 
+SpotReading Spot(Run& run, double spotKHz, const Display& display) {
+    run.Out.Progress(kSpotProgress);
+    SendCommand(run.Device, "CENT " + FormatFixed(1, 3, spotKHz * 1000) + ";SPAN 0;SING");
+    WaitComplete(run.Device, hp4294::kSweepTimeoutMs);
+    run.CheckStop();
+    std::array<double, kSweepPoints> trace{};
+    SpotReading r;
+    const bool zComplete = ReadTrace(run.Device, "a", trace);
+    run.CheckStop();
+    for (const double v : trace)
+        r.ZOhm += v;
+    run.Out.Progress(kSpotLossProgress);
+    trace.fill(0);
+    const bool thetaComplete = ReadTrace(run.Device, "b", trace);
+    run.CheckStop();
+    for (const double v : trace)
+        r.ThetaDeg += v;
+    r.ZOhm /= kSweepPoints;
+    r.ThetaDeg /= kSweepPoints;
+    // a mean over values that never arrived would be a wrong capacitance
+    if (!zComplete || !thetaComplete) r = SpotReading{};
+    RestoreDisplay(run.Device, display);
+    return r;
+}
+
 void ShowSpan(const hp4294::Device& device, double a, double b) {
     SetSweepRange(device, a, b);
     SendCommand(device, "TRAC A;AUTO;TRAC B;AUTO;CONT");

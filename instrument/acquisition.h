@@ -121,6 +121,21 @@ std::vector<Sweep> NewSpectrum(Run& run, double deviceStartKHz, double deviceSto
 // sweep did not arrive whole.
 std::vector<Sweep> MorePoints(Run& run, const Display& display);
 
+// ---- Spot measurement ----
+constexpr const char* kSpotProgress = "Measuring Capacity...";
+constexpr const char* kSpotLossProgress = "Measuring Loss Tangent...";
+
+// The mean |Z| and theta at the spot frequency; both 0 when a trace did not
+// arrive whole (nothing is then to be evaluated).
+struct SpotReading {
+    double ZOhm = 0;
+    double ThetaDeg = 0;
+};
+// "CT / eps / tand": one sweep of zero span at the spot frequency, the mean
+// of the 401 values of trace A (|Z|) and of trace B (theta), then the analyzer
+// back to the display.
+SpotReading Spot(Run& run, double spotKHz, const Display& display);
+
 // ---- The analyzer side of the display, without waits ----
 // The span a to b (a <= b) on the analyzer, traces autoscaled, sweeping on.
 void ShowSpan(const hp4294::Device& device, double a, double b);

@@ -96,7 +96,11 @@ void TForm1::Button6Click() {
         shownResults << result->text();
         result->setText(QStringLiteral("---"));
     }
-    RunSpotMeasurement();
+    if (!RunSpotMeasurement()) { // stopped: the results as they were
+        for (int i = 0; i < shownResults.size(); ++i)
+            ResultLabels(*ui_)[i]->setText(shownResults[i]);
+        return;
+    }
 
     const auto dropMessage = qScopeGuard([&] {
         // an error ending the action must not leave the progress text standing

@@ -1,9 +1,7 @@
 #!/bin/sh
 # Measures the three samples of the simulated analyzers sim0, sim1 and sim2
-# with quarvex-cli and prints the effective coupling factor of each, from the
-# deepest resonance below 5 MHz (|Z| minimum) and the antiresonance (|Z|
-# maximum) above it:
-#   keff = sqrt(1 - (f(min) / f(max))^2)
+# with quarvex-cli and prints what "Coupling Factor" gives for each around its
+# deepest resonance below 5 MHz: f(min), f(max), keff and Q(mech).
 # For an analyzer on the LAN, use its address instead, e.g. 192.168.1.20:5025.
 # QUARVEX_CLI names the command-line tool (default: quarvex-cli on the PATH).
 set -eu
@@ -25,15 +23,12 @@ PY
 )
     set -- $range
     "$cli" measure --connect "$sample" --from "$1" --to "$2" --more --out "$work/$sample.dia"
-    "$cli" info "$work/$sample.dia" --points >"$work/$sample.json"
-    python3 - "$work/$sample.json" "$sample" "$1" "$2" <<'PY'
-import json, math, sys
-lo, hi = float(sys.argv[3]), float(sys.argv[4])
-z = json.load(open(sys.argv[1]))["series"][0]["points"]
-z = [p for p in z if p[1] is not None and lo <= p[0] <= hi]
-fmin = min(z, key=lambda p: p[1])[0]
-fmax = max((p for p in z if p[0] > fmin), key=lambda p: p[1])[0]
-keff = math.sqrt(1 - (fmin / fmax) ** 2)
-print(f"{sys.argv[2]}: f(min) {fmin:.3f} kHz, f(max) {fmax:.3f} kHz, keff {100 * keff:.1f} %")
+    # the window's "Coupling Factor" over that range
+    "$cli" evaluate "$work/$sample.dia" --from "$1" --to "$2" >"$work/$sample.json"
+    python3 - "$work/$sample.json" "$sample" <<'PY'
+import json, sys
+e = json.load(open(sys.argv[1]))
+print(f"{sys.argv[2]}: f(min) {e['fmin_kHz']:.3f} kHz, f(max) {e['fmax_kHz']:.3f} kHz, "
+      f"keff {e['keff_percent']:.1f} %, Q(mech) {e['qmech']:.0f}")
 PY
 done

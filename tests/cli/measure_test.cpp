@@ -88,7 +88,7 @@ TEST_P(MeasureLikeTheWindow, WritesThePointsTheWindowShows) {
     saved.LoadFromFile(Path("m.dia"));
     for (int s = 1; s <= 4; ++s)
         EXPECT_EQ(Points(saved, s), window[s]) << "series " << s;
-    EXPECT_EQ(saved.Series[3].Points.Count(), c.more ? 802 + 401 : 802);
+    EXPECT_EQ(saved.Series[3].Points.Count(), c.more ? 803 + 401 : 803);
     if (c.more) {
         // the middle point of the sweep over 150 .. 250 kHz was measured at 200 kHz
         const auto z = Points(saved, 3);

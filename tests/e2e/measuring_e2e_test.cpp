@@ -35,8 +35,8 @@ TEST(EndToEnd, ConnectSpectrumZoomMorePointsOverTcp) {
 
     f.ui->PageControl1->setCurrentWidget(f.ui->TabSheet3);
     f.ui->Button6->click();
-    ASSERT_EQ(f.Count(3), 802);
-    ASSERT_EQ(f.Count(1), 802);
+    ASSERT_EQ(f.Count(3), 803);
+    ASSERT_EQ(f.Count(1), 803);
     // the default sample's planar resonance near 200 kHz shows in the overview
     const double overview = MinimumAt(*f.graph, 100, 300);
     EXPECT_GT(overview, 150);
@@ -51,7 +51,7 @@ TEST(EndToEnd, ConnectSpectrumZoomMorePointsOverTcp) {
     EXPECT_EQ(f.graph->XAxis.Max, 250);
 
     f.ui->Button7->click();
-    ASSERT_EQ(f.Count(3), 802 + 401);
+    ASSERT_EQ(f.Count(3), 803 + 401);
     const auto& z = f.graph->Series[3].Points;
     EXPECT_TRUE(std::is_sorted(z.begin(), z.end(),
                                [](const TFastPoint& a, const TFastPoint& b) { return a.X < b.X; }));

@@ -99,7 +99,7 @@ TEST_P(StopMeasuring, LeavesTheChartAndTheNextSpectrumRight) {
                                                         : QuarvexSim(0, {"--fault-trace-delay", "1500"});
     Connect(sim);
     f.ui->Button6->click();
-    ASSERT_EQ(f.Count(3), 802);
+    ASSERT_EQ(f.Count(3), 803);
     const auto z = Points(*f.graph, 3);
     const auto shown = Points(*f.graph, 1);
     f.ui->Label30->setText("35.0");
@@ -189,7 +189,7 @@ TEST_F(Measuring, WindowStaysAliveAndTakesNoOtherActionDuringASweep) {
     EXPECT_EQ(CountOf(sent, "MEAS IMPH;SING"), 1);
     EXPECT_EQ(CountOf(sent, "STAR 100000.000"), 0);
     EXPECT_EQ(f.session.SpanStart, 0.04);
-    EXPECT_EQ(f.Count(3), 802);
+    EXPECT_EQ(f.Count(3), 803);
     EXPECT_TRUE(f.Log().isEmpty()) << f.Log().join('\n').toStdString();
 }
 

@@ -68,7 +68,7 @@ TEST(Traffic, MeasurementIsByteIdenticalToTheRecord) {
     f.ui->Edit2->setText("250");
     PressEnter(f.ui->Edit2);
     f.ui->Button7->click();
-    ASSERT_EQ(f.Count(3), 802 + 401);
+    ASSERT_EQ(f.Count(3), 803 + 401);
     std::string record = TrafficRecord();
     sicl::Transcript::Global().SetCapacity(sicl::Transcript::kDefaultCapacity);
 

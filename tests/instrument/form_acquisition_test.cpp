@@ -2,6 +2,7 @@
 // the analyzer settings against the in-process simulated analyzer "sim0"
 // (sweeps take no time). Connecting waits a real second for the analyzer to
 // settle, so one connected window serves the tests of a suite.
+#include "app/misc.h"
 #include "instrument/sicl.h"
 #include "instrument/simlink.h"
 #include "tests/instrument/measuringform.h"
@@ -149,12 +150,18 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
     RenderedMessages rendered(f);
     ui->Button6->click();
 
-    // 401 points per segment (the spot point joins with the spot measurement)
-    ASSERT_EQ(f.Count(3), 802);
-    ASSERT_EQ(f.Count(4), 802);
+    // 401 points per segment and the spot point at 1 kHz
+    ASSERT_EQ(f.Count(3), 803);
+    ASSERT_EQ(f.Count(4), 803);
     ExpectSortedPairs(graph);
-    const auto& z = graph.Series[3].Points;
-    const auto& theta = graph.Series[4].Points;
+    std::vector<TFastPoint> z(graph.Series[3].Points.begin(), graph.Series[3].Points.end());
+    std::vector<TFastPoint> theta(graph.Series[4].Points.begin(), graph.Series[4].Points.end());
+    const auto spot = std::find_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X == 1.0; });
+    ASSERT_NE(spot, z.end());
+    EXPECT_EQ(spot->Y, session.SpotZ);
+    EXPECT_EQ(theta[spot - z.begin()].Y, session.SpotTheta);
+    theta.erase(theta.begin() + (spot - z.begin()));
+    z.erase(spot);
     // each point where the analyzer measured it: 400 steps per segment, both
     // segments meeting at 5 MHz
     const double step = (5000 - 0.04) / 400;
@@ -169,15 +176,22 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
         ASSERT_TRUE(theta[i].Y >= -90 && theta[i].Y <= 90) << i;
     }
     // |Z| - theta shown as measured
-    ASSERT_EQ(f.Count(1), 802);
-    ASSERT_EQ(f.Count(2), 802);
-    for (std::size_t i = 0; i < z.size(); i += 57) {
-        EXPECT_EQ(graph.Series[1].Points[i].Y, z[i].Y);
-        EXPECT_EQ(graph.Series[2].Points[i].Y, theta[i].Y);
+    ASSERT_EQ(f.Count(1), 803);
+    ASSERT_EQ(f.Count(2), 803);
+    for (int i = 0; i < f.Count(3); i += 57) {
+        EXPECT_EQ(graph.Series[1].Points[i].Y, graph.Series[3].Points[i].Y);
+        EXPECT_EQ(graph.Series[2].Points[i].Y, graph.Series[4].Points[i].Y);
     }
 
     const Strings sent = CommandsSent();
-    EXPECT_TRUE(InOrder(sent, {"STAR 40.000",
+    EXPECT_TRUE(InOrder(sent, {"CENT 1000.000;SPAN 0;SING",
+                               "*OPC?",
+                               "TRAC A",
+                               "OUTPDTRC?",
+                               "TRAC B",
+                               "OUTPDTRC?",
+                               "CONT;TRAC A;AUTO;TRAC B;AUTO",
+                               "STAR 40.000",
                                "STOP 5000000.000",
                                "MEAS IMPH;SING",
                                "*OPC?",
@@ -205,16 +219,19 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
 
     // the progress text was on the chart while the analyzer swept, and is gone
     ASSERT_FALSE(rendered.texts.isEmpty());
-    EXPECT_EQ(rendered.texts.first(), "Loading Overview...");
+    EXPECT_EQ(rendered.texts.first(), "Measuring Capacity..."); // the spot measurement comes first
+    EXPECT_TRUE(rendered.texts.contains("Measuring Loss Tangent..."));
+    EXPECT_TRUE(rendered.texts.contains("Loading Overview..."));
     EXPECT_TRUE(rendered.hourglass.first());
     EXPECT_TRUE(session.GraphMessage.isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(rendered.texts.last().isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    EXPECT_EQ(f.dialogs.Sounds, sounds + 1);
+    EXPECT_EQ(f.dialogs.Sounds, sounds + 2); // the spot measurement and the spectrum
     EXPECT_FALSE(session.ResonanceMarked);
-    EXPECT_EQ(ui->Label24->text(), "---");
+    EXPECT_EQ(ui->Label24->text().toStdString(), FormatFixed(1, 6, session.CapacitanceNF)); // the spot values
+    EXPECT_GT(session.CapacitanceNF, 0);
     EXPECT_EQ(ui->Label30->text(), "---");
     EXPECT_EQ(ui->Edit1->text(), "0.040");
     EXPECT_EQ(ui->Edit2->text(), "110000.000");
@@ -223,7 +240,7 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
 
 TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     ui->Button6->click();
-    ASSERT_EQ(f.Count(3), 802);
+    ASSERT_EQ(f.Count(3), 803);
     sicl::Transcript::Global().Clear();
     ui->Edit1->setText("100");
     PressEnter(ui->Edit1);
@@ -242,7 +259,7 @@ TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     ui->Button7->click();
     EXPECT_EQ(rendered.texts.value(0), "Reading more Points...");
     EXPECT_TRUE(rendered.hourglass.value(0));
-    ASSERT_EQ(f.Count(3), 802 + 401);
+    ASSERT_EQ(f.Count(3), 803 + 401);
     ExpectSortedPairs(graph);
     // every new point lies at 100 + 100 k / 400 kHz
     const auto& z = graph.Series[3].Points;
@@ -255,7 +272,7 @@ TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     EXPECT_EQ(found, 401);
     EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X >= 100 && p.X < 200; }),
               400 + 8); // (the last at 200 kHz itself) and eight points of the overview
-    EXPECT_EQ(f.Count(1), 802 + 401);
+    EXPECT_EQ(f.Count(1), 803 + 401);
     // the analyzer swept the span shown, and is back at the zoom entry
     EXPECT_TRUE(
         InOrder(CommandsSent(), {"MEAS IMPH;SING", "*OPC?", "TRAC B", "OUTPDTRC?", "TRAC A", "OUTPDTRC?"}));
@@ -432,7 +449,8 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     // nothing measured, nothing shown: no zeros standing in for missing values
     for (int series = 1; series <= 4; ++series)
         EXPECT_EQ(f.Count(series), 0) << series;
-    EXPECT_EQ(f.Log(), QStringList{"Error: Incomplete trace from Agilent 4294A - no points added!"});
+    EXPECT_EQ(f.Log(), (QStringList{"Spot values not evaluated: the analyzer returned no |Z| or theta.",
+                                    "Error: Incomplete trace from Agilent 4294A - no points added!"}));
     // the second segment was not started
     const Strings sent = CommandsSent();
     EXPECT_EQ(Find(sent, "SING"), -1);
@@ -440,15 +458,15 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     // the action ended as usual: cursor, message, analyzer display, buttons
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(f.session.GraphMessage.isEmpty());
-    EXPECT_EQ(f.dialogs.Sounds, sounds + 1);
+    EXPECT_EQ(f.dialogs.Sounds, sounds + 2);
     EXPECT_EQ(f.dialogs.Messages.size(), messages);
     EXPECT_TRUE(f.ui->Button6->isEnabled());
 
     // the window stays usable: once the analyzer answers again, a spectrum comes
     sicl::SetSimulatorFaults("sim0", sim::Faults{});
     f.ui->Button6->click();
-    EXPECT_EQ(f.Count(3), 802);
-    EXPECT_EQ(f.Count(1), 802);
+    EXPECT_EQ(f.Count(3), 803);
+    EXPECT_EQ(f.Count(1), 803);
 
     // a short trace in "Read More Points" adds nothing and keeps what is there
     sim::Faults shortTrace;
@@ -456,8 +474,8 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     sicl::SetSimulatorFaults("sim0", shortTrace);
     f.ui->Memo2->clear();
     f.ui->Button7->click();
-    EXPECT_EQ(f.Count(3), 802);
-    EXPECT_EQ(f.Count(4), 802);
+    EXPECT_EQ(f.Count(3), 803);
+    EXPECT_EQ(f.Count(4), 803);
     EXPECT_EQ(f.Log(), QStringList{"Error: Incomplete trace from Agilent 4294A - no points added!"});
 
     // closing the window afterwards closes the device and loses nothing
