@@ -1,0 +1,38 @@
+// "CT / eps / tand" against the simulated analyzer's default sample: C and
+// tan delta agree with the model at the spot frequency actually measured.
+#include "app/misc.h"
+#include "app/session.h"
+#include "simulator/samplemodel.h"
+#include "tests/instrument/measuringform.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SpotMeasurementOnTheSimulator, CapacitanceAndLossTangentOfTheModel) {
+    MeasuringForm f;
+    f.Connect("sim0");
+    const sim::Sample sample = sim::DefaultSample();
+    const double cNF = sim::LowFrequencyCapacitance(sample) * 1e9;
+    for (const char* spot : {"1.000", "10.000"}) {
+        SCOPED_TRACE(spot);
+        // the loss tangent of the whole sample there: the clamped capacitance's
+        // loss diluted by the loss-free motional capacitances
+        const sim::Complex z = sim::SampleImpedance(sample, (spot[1] == '.' ? 1 : 10) * 1000.0);
+        const double tanE4 = std::abs(z.real() / z.imag()) * 1e4;
+        f.ui->Edit7->setText(spot);
+        sicl::Transcript::Global().Clear();
+        f.ui->Button8->click();
+        // one sweep of zero span at the spot frequency, in Hz
+        EXPECT_EQ(CommandsSent().front(),
+                  std::string("CENT ") + (spot[1] == '.' ? "1000.000" : "10000.000") + ";SPAN 0;SING");
+        EXPECT_NEAR(f.session.CapacitanceNF, cNF, 0.005 * cNF);
+        EXPECT_NEAR(f.session.LossTangentE4, tanE4, 0.02 * tanE4);
+        EXPECT_EQ(f.ui->Label24->text().toStdString(), FormatFixed(1, 6, f.session.CapacitanceNF));
+        EXPECT_EQ(f.ui->Label25->text().toStdString(), FormatFixed(1, 0, f.session.LossTangentE4));
+        EXPECT_TRUE(f.session.GraphMessage.isEmpty());
+    }
+}
+
+} // namespace
