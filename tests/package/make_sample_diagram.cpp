@@ -2,7 +2,7 @@
 // simulated analyzer's default sample (a soft PZT disc) around its planar
 // resonance, |Z| and theta in the displayed and the raw series, with the
 // measurement chart's design. The file-type and installed-copy checks open it.
-//   make_spectrum_diagram OUT.dia
+//   make_sample_diagram OUT.dia
 #include "chart/chartdesign.h"
 #include "chart/fastgraph.h"
 #include "simulator/samplemodel.h"
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fputs("usage: make_spectrum_diagram OUT.dia\n", stderr);
+        std::fputs("usage: make_sample_diagram OUT.dia\n", stderr);
         return 2;
     }
     TFastGraph chart;
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     try {
         chart.SaveToFile(QString::fromLocal8Bit(argv[1]));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_spectrum_diagram: %s\n", e.what());
+        std::fprintf(stderr, "make_sample_diagram: %s\n", e.what());
         return 1;
     }
     return 0;
