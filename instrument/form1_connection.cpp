@@ -96,9 +96,24 @@ void TForm1::Button6Click() {
         shownResults << result->text();
         result->setText(QStringLiteral("---"));
     }
-    if (!RunSpotMeasurement()) { // stopped: the results as they were
+    // a stop, in the spot step or in the sweeps, leaves the results as they
+    // were: the labels, the spot values behind them and their verdicts
+    const Session& now = session_;
+    const struct {
+        double Z, Theta, C, Tan, Eps;
+    } spotBefore{now.SpotZ, now.SpotTheta, now.CapacitanceNF, now.LossTangentE4, now.PermittivityRel};
+    const auto restoreResults = [&] {
         for (int i = 0; i < shownResults.size(); ++i)
             ResultLabels(*ui_)[i]->setText(shownResults[i]);
+        session_.SpotZ = spotBefore.Z;
+        session_.SpotTheta = spotBefore.Theta;
+        session_.CapacitanceNF = spotBefore.C;
+        session_.LossTangentE4 = spotBefore.Tan;
+        session_.PermittivityRel = spotBefore.Eps;
+        qcontrol();
+    };
+    if (!RunSpotMeasurement()) {
+        restoreResults();
         return;
     }
 
@@ -117,8 +132,7 @@ void TForm1::Button6Click() {
         [&](acquisition::Run& run) { sweeps = acquisition::NewSpectrum(run, start, stop, display); },
         hp4294::DeviceOf(session_), acquisition::kNewSpectrumProgress);
     if (!completed) {
-        for (int i = 0; i < shownResults.size(); ++i)
-            ResultLabels(*ui_)[i]->setText(shownResults[i]);
+        restoreResults();
         return;
     }
     // The canvas needs no preparation: the after-paint handler draws the

@@ -103,6 +103,8 @@ TEST_P(StopMeasuring, LeavesTheChartAndTheNextSpectrumRight) {
     const auto z = Points(*f.graph, 3);
     const auto shown = Points(*f.graph, 1);
     f.ui->Label30->setText("35.0");
+    const QString capacity = f.ui->Label24->text();
+    const double capacitanceNF = f.session.CapacitanceNF;
     f.ui->Memo2->clear();
     sicl::Transcript::Global().Clear();
 
@@ -124,6 +126,8 @@ TEST_P(StopMeasuring, LeavesTheChartAndTheNextSpectrumRight) {
     EXPECT_EQ(Points(*f.graph, 3), z);
     EXPECT_EQ(Points(*f.graph, 1), shown);
     EXPECT_EQ(f.ui->Label30->text(), "35.0");
+    EXPECT_EQ(f.ui->Label24->text(), capacity); // the spot values too, shown and behind
+    EXPECT_EQ(f.session.CapacitanceNF, capacitanceNF);
     EXPECT_EQ(f.Log(), QStringList{"Measurement stopped."});
     EXPECT_TRUE(f.session.GraphMessage.isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
