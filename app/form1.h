@@ -157,6 +157,14 @@ class TForm1 : public QMainWindow {
                            int Y);
     void Button9Click(); // "Coupling Factor Manual"
 
+    // ---- Data table (records area) ----
+    // Writes the measurement chart's series 1 and 2 with the sample and the
+    // results as shown (all points, or only the shown range's).
+    void savetotext(const QString& fileName);
+    // Reads a data table into the chart and the fields; an error names a row
+    // that is not three numbers, with what came before it kept.
+    void LoadDataTable(const QString& fileName);
+
     // ---- Protocol (records area) ----
     void AddHeader();       // "Add Header"
     void AddMeasuredData(); // "Add Measured Data"

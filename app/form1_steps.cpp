@@ -6,6 +6,4 @@
 void TForm1::InitComparisonChart() {}
 void TForm1::OpenStartupFile() {}
 
-void TForm1::WriteDataTableBackup(const QString&) {}
 
-void TForm1::BackupSpectrumOnScreen() {}

@@ -1,0 +1,112 @@
+// The data table of the measurement chart: written from what the window
+// shows, read back into the chart and the fields, and the automatic backups
+// before a new spectrum and at the program's end.
+#include "app/controls.h"
+#include "app/errors.h"
+#include "app/form1.h"
+#include "app/misc.h"
+#include "app/samplename.h"
+#include "app/session.h"
+#include "app/textfile.h"
+#include "app/timestamp.h"
+#include "chart/fastgraph.h"
+#include "records/datatable.h"
+#include "ui_form1.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+// "All Points" (item 0) writes every point; "Visible Points Only" (item 1)
+// only those strictly inside the shown range.
+void TForm1::savetotext(const QString& fileName) {
+    const TFastGraph& g = *ui_->fastgraph1;
+    DataTableHeader h;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system(); // date and time are for people
+    h.Date = locale.toString(now.date(), QLocale::ShortFormat);
+    h.Time = locale.toString(now.time(), QLocale::LongFormat);
+    h.Operator = ui_->Edit8->text();
+    h.Material = ui_->Edit3->text();
+    h.SampleName = ui_->Edit4->text();
+    h.Notes = ui_->Edit6->text();
+    h.Geometry = ui_->ComboBox3->currentText();
+    h.DistanceMM = ui_->Edit9->text();
+    h.AreaMM2 = ui_->Edit11->text();
+    h.SpotKHz = ui_->Edit7->text();
+    h.Capacity = ui_->Label24->text();
+    h.LossTangent = ui_->Label25->text();
+    h.Permittivity = ui_->Label27->text();
+    h.FMin = ui_->Label28->text();
+    h.FMax = ui_->Label29->text();
+    h.KEff = ui_->Label30->text();
+    h.ModeName = ui_->Label21->text().left(4);
+    h.KMode = ui_->Label26->text();
+    h.QMech = ui_->Label31->text();
+    h.YTitle = g.YAxis.Title;
+    h.Y2Title = g.Y2Axis.Title;
+
+    const bool visibleOnly = ItemIndex(ui_->RadioGroup2) == 1;
+    const TFastPointList& a = g.Series[1].Points;
+    const TFastPointList& b = g.Series[2].Points;
+    std::vector<DataTableRow> rows;
+    rows.reserve(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (visibleOnly && !(g.XAxis.Min < a[i].X && a[i].X < g.XAxis.Max)) continue;
+        rows.push_back({a[i].X, a[i].Y, i < b.size() ? b[i].Y : 0});
+    }
+    WriteTextLines(fileName, DataTableLines(h, rows));
+}
+
+// The header goes into the fields and captions, the rows into series 1 to 4.
+// A row that is not three numbers ends the load with an error naming its
+// line; what was read before it stays.
+void TForm1::LoadDataTable(const QString& fileName) {
+    TFastGraph& g = *ui_->fastgraph1;
+    g.ClearAll();
+    const DataTableText t = ParseDataTable(ReadTextLines(fileName));
+    const DataTableHeader& h = t.Header;
+    ui_->Edit8->setText(h.Operator);
+    ui_->Edit3->setText(h.Material);
+    ui_->Edit4->setText(h.SampleName);
+    g.SetTitle(h.SampleName);
+    ui_->Edit6->setText(h.Notes);
+    ui_->ComboBox3->setCurrentIndex(0); // the geometry is not taken over
+    ComboBox3Change();
+    ui_->Edit9->setText(h.DistanceMM);
+    Edit9Exit();
+    ui_->Edit11->setText(h.AreaMM2);
+    Edit11Exit();
+    ui_->Edit7->setText(h.SpotKHz);
+    ui_->Label24->setText(h.Capacity);
+    session_.CapacitanceNF = ParseReal(h.Capacity.toStdString());
+    ui_->Label25->setText(h.LossTangent);
+    session_.LossTangentE4 = ParseReal(h.LossTangent.toStdString());
+    ui_->Label27->setText(h.Permittivity);
+    session_.PermittivityRel = ParseReal(h.Permittivity.toStdString());
+    ui_->Label28->setText(h.FMin);
+    ui_->Label29->setText(h.FMax);
+    ui_->Label30->setText(h.KEff);
+    ui_->Label26->setText(h.KMode);
+    ui_->Label31->setText(h.QMech);
+    g.YAxis.SetTitle(h.YTitle);
+    g.Y2Axis.SetTitle(h.Y2Title);
+    for (const DataTableRow& r : t.Rows) {
+        g.AddPoint(1, r.X, r.A);
+        g.AddPoint(2, r.X, r.B);
+        g.AddPoint(3, r.X, r.A);
+        g.AddPoint(4, r.X, r.B);
+    }
+    if (t.BadLine)
+        throw EConvertError("'" + t.BadText.toStdString() + "' is not three numbers (line " +
+                            std::to_string(*t.BadLine) + " of " + fileName.toStdString() + ")");
+}
+
+void TForm1::BackupSpectrumOnScreen() {
+    if (ui_->fastgraph1->Series[1].Points.empty()) return;
+    savetotext(session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' +
+               FileSafeName(ui_->Edit4->text()) + "_dia.txt");
+}
+
+void TForm1::WriteDataTableBackup(const QString& baseName) {
+    if (!ui_->fastgraph1->Series[1].Points.empty()) savetotext(baseName + "_dia.txt");
+}
