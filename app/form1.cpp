@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "app/samplename.h"
+#include "chart/fastgraph.h"
 
 #include "app/appdirs.h"
 #include "app/exithandlers.h"
@@ -37,6 +38,16 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
 
 TForm1::~TForm1() {
     FormDestroy();
+    // The widgets outlive this part of the window (QWidget destroys them
+    // later) and may still signal then, e.g. a field losing its focus when
+    // the window closes: nothing may reach the handlers any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+    TFastGraph& chart = *ui_->fastgraph1;
+    chart.OnAfterPaint = nullptr;
+    chart.OnMouseDown = nullptr;
+    chart.OnMouseMove = nullptr;
+    chart.OnMouseUp = nullptr;
 }
 
 const QStringList& TForm1::EnterKeyFields() {
