@@ -68,20 +68,28 @@ void Spectrum(benchmark::State& state, const std::string& interfaceName) {
     s.Sicl->CloseDevice(s.DeviceId);
 }
 
-void BM_NewSpectrumOverSocket(benchmark::State& state) {
+// quarvex-sim on a raw socket with sweeps that take no time, started; null
+// (and the benchmark skipped) when it cannot listen.
+std::unique_ptr<sim::SimServer> StartRawServer(benchmark::State& state) {
     sim::ServerOptions o;
     o.RawPort = 0;
     o.AdapterPort = o.Vxi11Port = -1;
     o.Analyzer.SweepTimeMs = 0;
-    sim::SimServer server(o);
+    auto server = std::make_unique<sim::SimServer>(o);
     std::string error;
-    if (!server.Listen(error)) {
+    if (!server->Listen(error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
-    server.Start();
-    Spectrum(state, "127.0.0.1:" + std::to_string(server.RawPort()));
-    server.Stop();
+    server->Start();
+    return server;
+}
+
+void BM_NewSpectrumOverSocket(benchmark::State& state) {
+    const auto server = StartRawServer(state);
+    if (!server) return;
+    Spectrum(state, "127.0.0.1:" + std::to_string(server->RawPort()));
+    server->Stop();
 }
 BENCHMARK(BM_NewSpectrumOverSocket)->Unit(benchmark::kMillisecond);
 
@@ -96,18 +104,9 @@ class QuietHost : public acquisition::Host {
 };
 
 void BM_NewSpectrumThroughEngineOverSocket(benchmark::State& state) {
-    sim::ServerOptions o;
-    o.RawPort = 0;
-    o.AdapterPort = o.Vxi11Port = -1;
-    o.Analyzer.SweepTimeMs = 0;
-    sim::SimServer server(o);
-    std::string error;
-    if (!server.Listen(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    server.Start();
-    TSicl sicl("127.0.0.1:" + std::to_string(server.RawPort()), 2000);
+    const auto server = StartRawServer(state);
+    if (!server) return;
+    TSicl sicl("127.0.0.1:" + std::to_string(server->RawPort()), 2000);
     std::int32_t id = 0;
     sicl.OpenDevice(17, id);
     QuietHost host;
@@ -120,7 +119,7 @@ void BM_NewSpectrumThroughEngineOverSocket(benchmark::State& state) {
             run, [&](acquisition::Run& r) { sweeps = acquisition::NewSpectrum(r, 0.04, 110000, display); });
     if (sweeps.size() != 2 || sweeps[1].Z[400] <= 0) state.SkipWithError("exchange failed");
     sicl.CloseDevice(id);
-    server.Stop();
+    server->Stop();
 }
 BENCHMARK(BM_NewSpectrumThroughEngineOverSocket)->Unit(benchmark::kMillisecond);
 
