@@ -43,6 +43,9 @@ struct FileDialogRequest {
     // Called with the newly chosen type entry (from 1) and the current default
     // extension, which it may change.
     std::function<void(int filterIndex, QString& defaultExt)> OnTypeChange;
+    // Whether the save dialog itself asks before an existing file is chosen;
+    // most saves ask their own question instead.
+    bool ConfirmOverwrite = false;
 };
 
 struct FileDialogResult {

@@ -165,6 +165,10 @@ class TForm1 : public QMainWindow {
     // that is not three numbers, with what came before it kept.
     void LoadDataTable(const QString& fileName);
 
+    // ---- Measurement files (records area) ----
+    void OpenMeasurement(); // "Open...": a diagram or a data table
+    void SaveMeasurement(); // "Save...": diagram, data table or picture
+
     // ---- Protocol (records area) ----
     void AddHeader();       // "Add Header"
     void AddMeasuredData(); // "Add Measured Data"
@@ -210,8 +214,11 @@ class TForm1 : public QMainWindow {
     // Quality control (quality area)
     void ConnectQualityControls();
 
-    // Protocol (records area)
+    // Protocol and measurement files (records area)
     void ConnectProtocolControls();
+    void ConnectFileMenu();
+    // The range and zoom entry 1 of a measurement just opened.
+    void ShowOpenedRange(bool dataTable);
     // The sample name, spot frequency, mode and result captions as shown.
     ProtocolFields ShownResults() const;
 

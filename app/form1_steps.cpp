@@ -4,6 +4,5 @@
 #include "app/form1.h"
 
 void TForm1::InitComparisonChart() {}
-void TForm1::OpenStartupFile() {}
 
 

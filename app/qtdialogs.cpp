@@ -125,6 +125,7 @@ std::optional<FileDialogResult> QtDialogs::RunFileDialog(const FileDialogRequest
     QFileDialog dlg(parent_, request.Title, request.InitialDir);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
     const QStringList filters = QtFilter(request.Filter).split(QStringLiteral(";;"));
     dlg.setNameFilters(filters);
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())

@@ -27,6 +27,7 @@ void TForm1::SaveTranscriptClick() {
     request.DefaultExt = QStringLiteral("txt");
     request.FileName.clear();
     request.OnTypeChange = nullptr;
+    request.ConfirmOverwrite = true;
     const auto answer = dialogs_.SaveFile(request);
     if (!answer) return;
     WriteFileBytes(answer->FileName, QByteArray::fromStdString(sicl::Transcript::Global().Text()));
