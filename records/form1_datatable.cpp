@@ -11,20 +11,15 @@
 #include "app/timestamp.h"
 #include "chart/fastgraph.h"
 #include "records/datatable.h"
+#include "records/datatablechart.h"
+#include "records/datatablefile.h"
 #include "ui_form1.h"
-
-#include <QDateTime>
-#include <QLocale>
 
 // "All Points" (item 0) writes every point; "Visible Points Only" (item 1)
 // only those strictly inside the shown range.
 void TForm1::savetotext(const QString& fileName) {
     const TFastGraph& g = *ui_->fastgraph1;
-    DataTableHeader h;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale = QLocale::system(); // date and time are for people
-    h.Date = locale.toString(now.date(), QLocale::ShortFormat);
-    h.Time = locale.toString(now.time(), QLocale::LongFormat);
+    DataTableHeader h = ChartDataTableHeader(g);
     h.Operator = ui_->Edit8->text();
     h.Material = ui_->Edit3->text();
     h.SampleName = ui_->Edit4->text();
@@ -42,19 +37,8 @@ void TForm1::savetotext(const QString& fileName) {
     h.ModeName = ui_->Label21->text().left(4);
     h.KMode = ui_->Label26->text();
     h.QMech = ui_->Label31->text();
-    h.YTitle = g.YAxis.Title;
-    h.Y2Title = g.Y2Axis.Title;
 
-    const bool visibleOnly = ItemIndex(ui_->RadioGroup2) == 1;
-    const TFastPointList& a = g.Series[1].Points;
-    const TFastPointList& b = g.Series[2].Points;
-    std::vector<DataTableRow> rows;
-    rows.reserve(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (visibleOnly && !(g.XAxis.Min < a[i].X && a[i].X < g.XAxis.Max)) continue;
-        rows.push_back({a[i].X, a[i].Y, i < b.size() ? b[i].Y : 0});
-    }
-    WriteTextLines(fileName, DataTableLines(h, rows));
+    WriteDataTableFile(fileName, h, DataTableRowsOf(g, ItemIndex(ui_->RadioGroup2) == 1));
 }
 
 // The header goes into the fields and captions, the rows into series 1 to 4.
@@ -63,12 +47,11 @@ void TForm1::savetotext(const QString& fileName) {
 void TForm1::LoadDataTable(const QString& fileName) {
     TFastGraph& g = *ui_->fastgraph1;
     g.ClearAll();
-    const DataTableText t = ParseDataTable(ReadTextLines(fileName));
+    const DataTableText t = ReadDataTableFile(fileName);
     const DataTableHeader& h = t.Header;
     ui_->Edit8->setText(h.Operator);
     ui_->Edit3->setText(h.Material);
     ui_->Edit4->setText(h.SampleName);
-    g.SetTitle(h.SampleName);
     ui_->Edit6->setText(h.Notes);
     ui_->ComboBox3->setCurrentIndex(0); // the geometry is not taken over
     ComboBox3Change();
@@ -88,14 +71,7 @@ void TForm1::LoadDataTable(const QString& fileName) {
     ui_->Label30->setText(h.KEff);
     ui_->Label26->setText(h.KMode);
     ui_->Label31->setText(h.QMech);
-    g.YAxis.SetTitle(h.YTitle);
-    g.Y2Axis.SetTitle(h.Y2Title);
-    for (const DataTableRow& r : t.Rows) {
-        g.AddPoint(1, r.X, r.A);
-        g.AddPoint(2, r.X, r.B);
-        g.AddPoint(3, r.X, r.A);
-        g.AddPoint(4, r.X, r.B);
-    }
+    ShowDataTable(g, t);
     if (t.BadLine)
         throw EConvertError("'" + t.BadText.toStdString() + "' is not three numbers (line " +
                             std::to_string(*t.BadLine) + " of " + fileName.toStdString() + ")");

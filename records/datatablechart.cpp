@@ -1,0 +1,43 @@
+#include "records/datatablechart.h"
+
+#include "chart/fastgraph.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+std::vector<DataTableRow> DataTableRowsOf(const TFastGraph& chart, bool visibleOnly) {
+    const TFastPointList& a = chart.Series[1].Points;
+    const TFastPointList& b = chart.Series[2].Points;
+    std::vector<DataTableRow> rows;
+    rows.reserve(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (visibleOnly && !(chart.XAxis.Min < a[i].X && a[i].X < chart.XAxis.Max)) continue;
+        rows.push_back({a[i].X, a[i].Y, i < b.size() ? b[i].Y : 0});
+    }
+    return rows;
+}
+
+void ShowDataTable(TFastGraph& chart, const DataTableText& table) {
+    chart.ClearAll();
+    chart.SetTitle(table.Header.SampleName);
+    chart.YAxis.SetTitle(table.Header.YTitle);
+    chart.Y2Axis.SetTitle(table.Header.Y2Title);
+    for (const DataTableRow& r : table.Rows) {
+        chart.AddPoint(1, r.X, r.A);
+        chart.AddPoint(2, r.X, r.B);
+        chart.AddPoint(3, r.X, r.A);
+        chart.AddPoint(4, r.X, r.B);
+    }
+}
+
+DataTableHeader ChartDataTableHeader(const TFastGraph& chart) {
+    DataTableHeader h;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system(); // date and time are for people
+    h.Date = locale.toString(now.date(), QLocale::ShortFormat);
+    h.Time = locale.toString(now.time(), QLocale::LongFormat);
+    h.SampleName = chart.Title;
+    h.YTitle = chart.YAxis.Title;
+    h.Y2Title = chart.Y2Axis.Title;
+    return h;
+}
