@@ -2,9 +2,11 @@
 
 #include "app/errors.h"
 #include "chart/fastgraph.h"
+#include "cli/datatablecommands.h"
 #include "cli/diagramjson.h"
 #include "cli/evaluatecommand.h"
 #include "cli/measure.h"
+#include "cli/measurementload.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,34 +22,48 @@ constexpr QSize kDefaultSize(655, 446);
 constexpr int kMaxSide = 16384;
 
 const char* const kUsage =
-    "usage: quarvex-cli info FILE.dia [--points]\n"
-    "       quarvex-cli export FILE.dia OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)\n"
+    "usage: quarvex-cli info FILE [--points]                 (FILE: .dia, or a .txt data table)\n"
+    "       quarvex-cli export FILE OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)\n"
     "       quarvex-cli convert IN.dia OUT.dia\n"
-    "       quarvex-cli evaluate FILE.dia [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
+    "       quarvex-cli totext FILE.dia OUT.txt [--sample S] [--operator S] [--material S]\n"
+    "                   [--notes S] [--visible]\n"
+    "       quarvex-cli fromtext FILE.txt OUT.dia\n"
+    "       quarvex-cli evaluate FILE [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
     "                   [--spot KHZ] [--distance MM --area MM2]\n"
     "       quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
     "                   [--spot KHZ] --out FILE.dia\n";
 
 // --help; also the source of the manual page (help2man).
 const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
-                          "Work on Quarvex diagram files (.dia) without the window: read their fields,\n"
-                          "draw their chart into a picture, load and save them again.\n"
+                          "Work on Quarvex diagram files (.dia) and data tables (.txt) without the\n"
+                          "window: read their fields, draw their chart into a picture, convert between\n"
+                          "them, evaluate them. Where FILE is asked for, a name ending in .txt is read as\n"
+                          "a data table (its x range is its lowest to its highest frequency), any other\n"
+                          "as a diagram.\n"
                           "\n"
                           "Commands:\n"
-                          "  info FILE.dia [--points]          print the diagram's fields as JSON: format\n"
+                          "  info FILE [--points]              print the diagram's fields as JSON: format\n"
                           "                                    tag, title, colours, the three axes, every\n"
                           "                                    series with its attributes, extents and\n"
                           "                                    point count, and the comment lines; with\n"
                           "                                    --points also the points as [x, y] pairs\n"
                           "                                    (numbers JSON cannot hold become null)\n"
-                          "  export FILE.dia OUT [--size WxH]  draw the chart into a picture whose type\n"
+                          "  export FILE OUT [--size WxH]      draw the chart into a picture whose type\n"
                           "                                    follows OUT's extension: .emf or .wmf\n"
                           "                                    (enhanced metafile), .bmp (24-bit bitmap),\n"
                           "                                    .jpg (JPEG); --size gives the chart's size\n"
                           "                                    in pixels (each side 1 to 16384, 655x446\n"
                           "                                    unless given)\n"
                           "  convert IN.dia OUT.dia            load a diagram and save it again\n"
-                          "  evaluate FILE.dia [OPTIONS]       evaluate the measurement as \"Coupling\n"
+                          "  totext FILE.dia OUT.txt [OPTIONS] write the diagram's measurement (series 1\n"
+                          "                                    and 2) as a data table, as \"Save...\" does\n"
+                          "    --sample S --operator S         the sample name (the diagram's title unless\n"
+                          "    --material S --notes S          given), operator, material and notes; the\n"
+                          "                                    other fields stay empty\n"
+                          "    --visible                       only the points inside the x range\n"
+                          "  fromtext FILE.txt OUT.dia         read a data table as \"Open...\" does and\n"
+                          "                                    save the chart as a diagram\n"
+                          "  evaluate FILE [OPTIONS]           evaluate the measurement as \"Coupling\n"
                           "                                    Factor\" does in the window and print\n"
                           "                                    JSON: f(min), f(max), |Z|min, keff, the\n"
                           "                                    mode's coupling factor and Q(mech), and C\n"
@@ -105,9 +121,9 @@ int Info(const QStringList& args, QTextStream& out, QTextStream& err) {
         else
             files << a;
     }
-    if (files.size() != 1) return Usage(err, "info takes one diagram file");
+    if (files.size() != 1) return Usage(err, "info takes one diagram or data table file");
     TFastGraph chart;
-    chart.LoadFromFile(files[0]);
+    LoadMeasurement(chart, files[0]);
     out << QJsonDocument(DiagramToJson(chart, points)).toJson(QJsonDocument::Indented);
     return kCliOk;
 }
@@ -122,14 +138,14 @@ int Export(const QStringList& args, QTextStream& err) {
         size = *parsed;
         rest.remove(option, 2);
     }
-    if (rest.size() != 2) return Usage(err, "export takes a diagram file and a picture file");
+    if (rest.size() != 2) return Usage(err, "export takes a diagram or data table file and a picture file");
     const QString suffix = QFileInfo(rest[1]).suffix().toLower();
     if (suffix != "emf" && suffix != "wmf" && suffix != "bmp" && suffix != "jpg" && suffix != "jpeg")
         return Usage(err, "the picture file must end in .emf, .wmf, .bmp or .jpg");
 
     TFastGraph chart;
     chart.resize(size);
-    chart.LoadFromFile(rest[0]);
+    LoadMeasurement(chart, rest[0]);
     if (suffix == "emf" || suffix == "wmf")
         chart.SaveToMetafile(rest[1]);
     else if (suffix == "bmp")
@@ -186,6 +202,8 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (command == "info") return Info(rest, out, err);
         if (command == "export") return Export(rest, err);
         if (command == "convert") return Convert(rest, err);
+        if (command == "totext") return ToTextCommand(rest, err);
+        if (command == "fromtext") return FromTextCommand(rest, err);
         if (command == "evaluate") return EvaluateCommand(rest, out, err);
         if (command == "measure") return MeasureStoppable(rest, out, err);
         if (command == "--help" || command == "-h" || command == "help") {

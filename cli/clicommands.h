@@ -1,8 +1,11 @@
 #pragma once
 // The commands of quarvex-cli, callable without a process:
-//   info FILE.dia [--points]        the diagram's fields as JSON
-//   export FILE.dia OUT [--size WxH] the chart as EMF (.emf, .wmf), BMP or JPEG
+//   info FILE [--points]            the diagram's fields as JSON
+//   export FILE OUT [--size WxH]    the chart as EMF (.emf, .wmf), BMP or JPEG
 //   convert IN.dia OUT.dia          load and save
+//   totext / fromtext               diagram to data table and back
+//   evaluate FILE ...               the evaluation as JSON
+// FILE: a diagram, or a data table (.txt).
 //   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
 // Needs a QApplication (the chart is a widget).
 

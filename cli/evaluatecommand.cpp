@@ -2,6 +2,7 @@
 
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
+#include "cli/measurementload.h"
 #include "evaluation/chartevaluation.h"
 
 #include <QJsonDocument>
@@ -67,12 +68,12 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         else
             return Refuse(err, "unknown option " + a);
     }
-    if (files.size() != 1) return Refuse(err, "evaluate takes one diagram file");
+    if (files.size() != 1) return Refuse(err, "evaluate takes one diagram or data table file");
     if (request.DistanceMM.has_value() != request.AreaMM2.has_value())
         return Refuse(err, "--distance and --area go together");
 
     TFastGraph chart;
-    chart.LoadFromFile(files[0]);
+    LoadMeasurement(chart, files[0]);
     ChartEvaluation e;
     try {
         e = EvaluateChart(chart, request);

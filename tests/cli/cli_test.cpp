@@ -135,8 +135,9 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
     ASSERT_EQ(Run({"--help"}), kCliOk);
     EXPECT_TRUE(err_.isEmpty());
     EXPECT_TRUE(out_.startsWith("Usage: quarvex-cli"));
-    for (const char* word : {"info FILE.dia", "export FILE.dia OUT", "convert IN.dia OUT.dia", "--points",
-                             "--size WxH", "Exit status:"})
+    for (const char* word :
+         {"info FILE", "export FILE OUT", "totext FILE.dia OUT.txt", "fromtext FILE.txt OUT.dia",
+          "convert IN.dia OUT.dia", "--points", "--size WxH", "Exit status:"})
         EXPECT_TRUE(out_.contains(word)) << word;
     ASSERT_EQ(Run({"--version"}), kCliOk);
     EXPECT_EQ(out_, QString("quarvex-cli " QUARVEX_VERSION "\n"));
