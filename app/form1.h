@@ -219,6 +219,7 @@ class TForm1 : public QMainWindow {
     void ConnectFileMenu();
     // The range and zoom entry 1 of a measurement just opened.
     void ShowOpenedRange(bool dataTable);
+    void ShowDiagram(const QString& fileName, bool withPermittivity);
     // The sample name, spot frequency, mode and result captions as shown.
     ProtocolFields ShownResults() const;
 
@@ -252,10 +253,10 @@ class TForm1 : public QMainWindow {
     void PlaceStopButton(const QRect& messageBox);
 
     // Steps of the measuring sequences that belong to other areas.
-    void BackupSpectrumOnScreen();                // data table backup before a new spectrum (records area)
+    void BackupSpectrumOnScreen(); // data table backup before a new spectrum (records area)
     // "CT / eps / tand" before a new spectrum (evaluation area); false when it was stopped.
     bool RunSpotMeasurement();
-    void AddSpotPoint(); // the spot point into series 3 and 4 (evaluation area)
+    void AddSpotPoint();                          // the spot point into series 3 and 4 (evaluation area)
     void DrawResonanceMarkers(TFastGraph& graph); // "MIN"/"MAX" lines after a rendering (evaluation area)
 
     std::unique_ptr<Ui::TForm1> ui_;

@@ -48,6 +48,17 @@ void TForm1::ShowOpenedRange(bool dataTable) {
     }
 }
 
+// A diagram on the measurement chart, drawn with the window's log scales;
+// its spot point gives the spot values.
+void TForm1::ShowDiagram(const QString& fileName, bool withPermittivity) {
+    TFastGraph& g = *ui_->fastgraph1;
+    g.LoadFromFile(fileName);
+    g.YAxis.SetLog(session_.LogTraceA);
+    g.Y2Axis.SetLog(session_.LogTraceB);
+    ShowOpenedRange(false);
+    EvaluateLoadedSpot(withPermittivity);
+}
+
 void TForm1::OpenMeasurement() {
     TFastGraph& g = *ui_->fastgraph1;
     // the name of the sample on screen, before the file replaces it
@@ -76,11 +87,7 @@ void TForm1::OpenMeasurement() {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet3); // "Measurement"
     // the type picked in the dialog decides, not the file name's extension
     if (answer->FilterIndex == measurementfile::Diagram) {
-        g.LoadFromFile(answer->FileName);
-        g.YAxis.SetLog(session_.LogTraceA);
-        g.Y2Axis.SetLog(session_.LogTraceB);
-        ShowOpenedRange(false);
-        EvaluateLoadedSpot(false);
+        ShowDiagram(answer->FileName, false);
     } else {
         LoadDataTable(answer->FileName);
         // A table without rows keeps the shown range instead of the empty
@@ -138,10 +145,5 @@ void TForm1::OpenStartupFile() {
     for (const QString& line : {options_.ProgramPath, file, session_.BackupDir, session_.DataDir})
         ui_->Memo2->appendPlainText(line);
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet3);
-    TFastGraph& g = *ui_->fastgraph1;
-    g.LoadFromFile(file);
-    g.YAxis.SetLog(session_.LogTraceA);
-    g.Y2Axis.SetLog(session_.LogTraceB);
-    ShowOpenedRange(false);
-    EvaluateLoadedSpot(true);
+    ShowDiagram(file, true);
 }

@@ -1,6 +1,7 @@
 // quarvex-cli: info, export and convert of diagram files.
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
+#include "tests/cli/clirun.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,12 @@ class Cli : public ::testing::Test {
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-    int Run(const QStringList& args) {
-        out_.clear();
-        err_.clear();
-        QTextStream out(&out_), err(&err_);
-        const int status = RunCli(args, out, err);
-        out.flush();
-        err.flush();
-        return status;
-    }
+    int Run(const QStringList& args) { return run_(args); }
 
     QTemporaryDir dir_;
-    QString out_, err_;
+    CliRun run_;
+    const QString& out_ = run_.out;
+    const QString& err_ = run_.err;
 };
 
 TEST_F(Cli, InfoPrintsTheFieldsAsJson) {

@@ -3,6 +3,7 @@
 #include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
+#include "tests/cli/clirun.h"
 
 #include <QFile>
 #include <QImage>
@@ -44,20 +45,14 @@ class CliTable : public ::testing::Test {
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-    int Run(const QStringList& args) {
-        out_.clear();
-        err_.clear();
-        QTextStream out(&out_), err(&err_);
-        const int status = RunCli(args, out, err);
-        out.flush();
-        err.flush();
-        return status;
-    }
+    int Run(const QStringList& args) { return run_(args); }
 
     QJsonObject Json() const { return QJsonDocument::fromJson(out_.toUtf8()).object(); }
 
     QTemporaryDir dir_;
-    QString out_, err_;
+    CliRun run_;
+    const QString& out_ = run_.out;
+    const QString& err_ = run_.err;
 };
 
 TEST_F(CliTable, ToTextWritesTheHeaderAndEveryPoint) {
