@@ -22,6 +22,7 @@ class SequenceGate;
 class ExitHandlers;
 struct ProtocolFields;
 class TFastGraph;
+class QCheckBox;
 struct Session;
 
 struct TForm1Options {
@@ -171,6 +172,21 @@ class TForm1 : public QMainWindow {
     void SaveProtocol();    // "Save Protocol"
     void LoadProtocol();    // "Load Protocol"
     void DeleteProtocol();  // "Delete Protocol"
+    // The hidden "Print Protocol": the memo's lines to the printer.
+    void PrintProtocol();
+
+    // ---- Comparison set (comparison area) ----
+    void AddCurveToSet();        // "Add Curve to Set..."
+    void NewSet();               // "New Set..."
+    void SaveSet();              // "Save Set..."
+    void ShowCurveKind();        // a click on RadioGroup1
+    void SlotBoxClick(int slot); // the check box of slot 1 .. 10 changed
+    void CheckBox14Click();      // "Logarithmic"
+    void Edit18Exit();           // range start
+    void Edit19Exit();           // range stop
+
+    // ---- Printed report (report area) ----
+    void PrintReport(); // "Print..."
 
   signals:
     // Menu "Info": the About window shows itself, not modally.
@@ -212,6 +228,13 @@ class TForm1 : public QMainWindow {
 
     // Protocol (records area)
     void ConnectProtocolControls();
+
+    // Comparison set (comparison area)
+    void ConnectComparisonControls();
+    QCheckBox* SlotBox(int slot) const; // the check box of slot 1 .. 10
+
+    // Printed report (report area)
+    void ConnectReportControls();
     // The sample name, spot frequency, mode and result captions as shown.
     ProtocolFields ShownResults() const;
 

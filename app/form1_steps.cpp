@@ -3,7 +3,6 @@
 // defines it in its own source file and removes it from this one.
 #include "app/form1.h"
 
-void TForm1::InitComparisonChart() {}
 void TForm1::OpenStartupFile() {}
 
 

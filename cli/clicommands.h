@@ -4,6 +4,7 @@
 //   export FILE.dia OUT [--size WxH] the chart as EMF (.emf, .wmf), BMP or JPEG
 //   convert IN.dia OUT.dia          load and save
 //   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
+//   report FILE OUT.pdf [...]       the printed report of a diagram or data table
 // Needs a QApplication (the chart is a widget).
 
 #include <QSize>
