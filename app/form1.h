@@ -22,6 +22,7 @@ class SequenceGate;
 class ExitHandlers;
 struct ProtocolFields;
 class TFastGraph;
+class QCheckBox;
 struct Session;
 
 struct TForm1Options {
@@ -175,6 +176,21 @@ class TForm1 : public QMainWindow {
     void SaveProtocol();    // "Save Protocol"
     void LoadProtocol();    // "Load Protocol"
     void DeleteProtocol();  // "Delete Protocol"
+    // The hidden "Print Protocol": the memo's lines to the printer.
+    void PrintProtocol();
+
+    // ---- Comparison set (comparison area) ----
+    void AddCurveToSet();        // "Add Curve to Set..."
+    void NewSet();               // "New Set..."
+    void SaveSet();              // "Save Set..."
+    void ShowCurveKind();        // a click on RadioGroup1
+    void SlotBoxClick(int slot); // the check box of slot 1 .. 10 changed
+    void CheckBox14Click();      // "Logarithmic"
+    void Edit18Exit();           // range start
+    void Edit19Exit();           // range stop
+
+    // ---- Printed report (report area) ----
+    void PrintReport(); // "Print..."
 
   signals:
     // Menu "Info": the About window shows itself, not modally.
@@ -194,7 +210,7 @@ class TForm1 : public QMainWindow {
     void InitMeasurementChart();  // 4: fastgraph1 at start (instrument area)
     void SetSessionStartValues(); // 5
     void SetDialogFolders();      // 6: open and save dialogs start in DataDir
-    void InitComparisonChart();   // 7: curve colours of qgraph (quality area)
+    void InitComparisonChart();   // 7: curve colours of qgraph (comparison area)
     void OpenStartupFile();       // 8: diagram named on the command line (records area)
 
     // Shut-down steps (records and instrument areas).
@@ -222,6 +238,13 @@ class TForm1 : public QMainWindow {
     void ShowDiagram(const QString& fileName, bool withPermittivity);
     // The sample name, spot frequency, mode and result captions as shown.
     ProtocolFields ShownResults() const;
+
+    // Comparison set (comparison area)
+    void ConnectComparisonControls();
+    QCheckBox* SlotBox(int slot) const; // the check box of slot 1 .. 10
+
+    // Printed report (report area)
+    void ConnectReportControls();
 
     // Measuring (instrument area)
     friend class SequenceGate;

@@ -7,6 +7,7 @@
 #include "cli/evaluatecommand.h"
 #include "cli/measure.h"
 #include "cli/measurementload.h"
+#include "cli/reportcommand.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -31,7 +32,9 @@ const char* const kUsage =
     "       quarvex-cli evaluate FILE [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
     "                   [--spot KHZ] [--distance MM --area MM2]\n"
     "       quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
-    "                   [--spot KHZ] --out FILE.dia\n";
+    "                   [--spot KHZ] --out FILE.dia\n"
+    "       quarvex-cli report FILE OUT.pdf [--landscape] [--material TEXT] [--sample TEXT]\n"
+    "                   [--notes TEXT] [--operator TEXT] [--averaging N] [--voltage V] [--bias V]\n";
 
 // --help; also the source of the manual page (help2man).
 const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
@@ -91,6 +94,17 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "                                    Progress goes to standard error when it\n"
                           "                                    is a terminal; Ctrl-C stops the\n"
                           "                                    measurement and writes nothing\n"
+                          "  report FILE OUT.pdf [OPTIONS]     print the window's one-page report of a\n"
+                          "                                    diagram (.dia) or data table (.txt) to a\n"
+                          "                                    PDF file on A4: the chart with the sample,\n"
+                          "                                    conditions and results a data table\n"
+                          "                                    carries (a diagram carries none); fields\n"
+                          "                                    the file does not carry stay empty\n"
+                          "    --landscape                     landscape instead of portrait\n"
+                          "    --material, --sample, --notes, --operator TEXT\n"
+                          "                                    the sample's description\n"
+                          "    --averaging N --voltage V --bias V\n"
+                          "                                    the measurement conditions\n"
                           "  --help                            print this text\n"
                           "  --version                         print the version\n"
                           "\n"
@@ -206,6 +220,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (command == "fromtext") return FromTextCommand(rest, err);
         if (command == "evaluate") return EvaluateCommand(rest, out, err);
         if (command == "measure") return MeasureStoppable(rest, out, err);
+        if (command == "report") return ReportCommand(rest, err);
         if (command == "--help" || command == "-h" || command == "help") {
             out << kHelp;
             return kCliOk;

@@ -51,8 +51,9 @@ std::optional<std::uint32_t> ScriptedDialogs::ChooseColor(std::uint32_t) {
     return a;
 }
 
-bool ScriptedDialogs::PrintSetup(QPrinter&) {
+bool ScriptedDialogs::PrintSetup(QPrinter& printer) {
     ++PrintSetupRequests;
+    if (OnPrintSetup) OnPrintSetup(printer);
     if (PrintSetupAnswers.empty()) return false;
     const bool a = PrintSetupAnswers.front();
     PrintSetupAnswers.pop_front();

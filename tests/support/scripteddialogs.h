@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 struct AskedMessage {
     QString Text;
@@ -41,6 +42,9 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<FileAnswer>> FileAnswers; // nullopt: Cancel
     std::deque<std::optional<std::uint32_t>> ColorAnswers;
     std::deque<bool> PrintSetupAnswers;
+    // What the user sets in the print dialog before answering (printer, file,
+    // orientation); runs for every print dialog shown.
+    std::function<void(QPrinter&)> OnPrintSetup;
 
     QList<AskedMessage> Messages;
     QList<AskedFile> Files;

@@ -1,0 +1,19 @@
+#pragma once
+// Drawing the report and the protocol onto a printer (a real one or a PDF
+// file). Both throw std::runtime_error when the printer cannot start the job;
+// a job that fails part-way is aborted.
+
+#include "report/reportlayout.h"
+
+#include <QStringList>
+
+class QPrinter;
+class TFastGraph;
+
+// The report of the measurement in the chart, one page in the printer's
+// orientation. The chart is drawn at the printer's resolution with its X axis
+// title in the report's language; the title it had before is given back.
+void PrintReportPage(QPrinter& printer, const ReportFields& fields, TFastGraph& chart, int language);
+
+// Each line after a tab, in "Courier New" 8 pt, as many pages as it takes.
+void PrintTextLines(QPrinter& printer, const QStringList& lines);
