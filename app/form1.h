@@ -130,6 +130,9 @@ class TForm1 : public QMainWindow {
     void koppelfaktor(double fA, double fB);
     void Button10Click();   // "Coupling Factor"
     void ComboBox4Change(); // the vibration mode
+    // "Equivalent Circuit...": the window of the equivalent-circuit fit
+    // (created at the first click, a child of this window).
+    void FitCircuitClick();
     // C, tan delta and (when asked) eps(rel) from SpotZ and SpotTheta at the
     // spot frequency of Edit7, shown in the result labels, then the tolerance
     // check. Values of 0 (nothing measured) are not evaluated but logged.
@@ -245,10 +248,10 @@ class TForm1 : public QMainWindow {
     void PlaceStopButton(const QRect& messageBox);
 
     // Steps of the measuring sequences that belong to other areas.
-    void BackupSpectrumOnScreen();                // data table backup before a new spectrum (records area)
+    void BackupSpectrumOnScreen(); // data table backup before a new spectrum (records area)
     // "CT / eps / tand" before a new spectrum (evaluation area); false when it was stopped.
     bool RunSpotMeasurement();
-    void AddSpotPoint(); // the spot point into series 3 and 4 (evaluation area)
+    void AddSpotPoint();                          // the spot point into series 3 and 4 (evaluation area)
     void DrawResonanceMarkers(TFastGraph& graph); // "MIN"/"MAX" lines after a rendering (evaluation area)
 
     std::unique_ptr<Ui::TForm1> ui_;
@@ -256,5 +259,6 @@ class TForm1 : public QMainWindow {
     Dialogs& dialogs_;
     TForm1Options options_;
     std::unique_ptr<ExitHandlers> exitHandlers_;
-    SequenceGate* sequence_ = nullptr; // a child of the window
+    SequenceGate* sequence_ = nullptr;     // a child of the window
+    class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };
