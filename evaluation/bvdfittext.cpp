@@ -35,7 +35,8 @@ std::vector<FitLine> FitLines(const BvdFit& fit, VibrationMode mode, double pois
         {"L1 [mH]", FormatSignificant(c.L1 * 1e3, 5)},
         {"C1 [pF]", FormatSignificant(c.C1 * 1e12, 5)},
         {"C0 [nF]", FormatSignificant(c.C0 * 1e9, 5)},
-        {"tan delta of C0 [1e-4]", Fixed(c.TanDelta * 1e4, 1)},
+        // a loss-free C0 fits to a tiny value of either sign: no "-0.0"
+        {"tan delta of C0 [1e-4]", Fixed(std::abs(c.TanDelta * 1e4) < 0.05 ? 0.0 : c.TanDelta * 1e4, 1)},
         {"fs [kHz]", Fixed(fit.FsKHz, 4)},
         {"fp [kHz]", Fixed(fit.FpKHz, 4)},
         {"fm, |Z| min [kHz]", Fixed(fit.FmKHz, 4)},

@@ -19,9 +19,10 @@
 namespace {
 
 constexpr int kCurvePoints = 1000;
-// |Z| and theta of the fit: dashed, in the colours of the measured traces.
-constexpr TColor kFitZColor = 0x000080;     // dark red
-constexpr TColor kFitThetaColor = 0x800000; // dark blue
+// |Z| and theta of the fit: dashed, thin, in colours of their own so they
+// stand out on the measured traces (red and blue).
+constexpr TColor kFitZColor = clGreen;
+constexpr TColor kFitThetaColor = 0x800080; // purple
 
 QString Text(const std::string& s) {
     return QString::fromStdString(s);

@@ -41,7 +41,7 @@ FitDialog* OpenFit(MeasuringForm& f) {
     return f.form->findChild<FitDialog*>();
 }
 
-// Pixels of the fitted |Z| curve's colour in a rendering of the chart.
+// Pixels of the fitted |Z| curve's colour (green) in a rendering of the chart.
 int CurvePixels(TFastGraph& g) {
     QImage image(655, 446, QImage::Format_RGB32);
     QPainter p(&image);
@@ -50,7 +50,7 @@ int CurvePixels(TFastGraph& g) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == QColor(0x80, 0, 0)) ++n;
+            if (image.pixelColor(x, y) == QColor(0, 0x80, 0)) ++n;
     return n;
 }
 
