@@ -71,6 +71,9 @@ int main(int argc, char* argv[]) {
     p.drawPixmap(main.width() + 8, 0, side);
     p.end();
     const bool ok = both.save(dir + "/fit.png");
-    std::printf("%s/fit.png\n%s", qPrintable(dir), qPrintable(fit->ResultText()));
+    std::printf("%s/fit.png\nCoupling Factor: f(min) %s kHz, f(max) %s kHz, keff %s %%, Q(mech) %s\n%s",
+                qPrintable(dir), qPrintable(ui->Label28->text()), qPrintable(ui->Label29->text()),
+                qPrintable(ui->Label30->text()), qPrintable(ui->Label31->text()),
+                qPrintable(fit->ResultText()));
     return ok ? 0 : 1;
 }
