@@ -131,6 +131,9 @@ class TForm1 : public QMainWindow {
     void koppelfaktor(double fA, double fB);
     void Button10Click();   // "Coupling Factor"
     void ComboBox4Change(); // the vibration mode
+    // "Equivalent Circuit...": the window of the equivalent-circuit fit
+    // (created at the first click, a child of this window).
+    void FitCircuitClick();
     // C, tan delta and (when asked) eps(rel) from SpotZ and SpotTheta at the
     // spot frequency of Edit7, shown in the result labels, then the tolerance
     // check. Values of 0 (nothing measured) are not evaluated but logged.
@@ -287,5 +290,6 @@ class TForm1 : public QMainWindow {
     Dialogs& dialogs_;
     TForm1Options options_;
     std::unique_ptr<ExitHandlers> exitHandlers_;
-    SequenceGate* sequence_ = nullptr; // a child of the window
+    SequenceGate* sequence_ = nullptr;     // a child of the window
+    class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };

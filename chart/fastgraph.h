@@ -4,11 +4,11 @@
 // and free comment lines. Render draws all of it into any painter and
 // rectangle: the control's own back buffer, an image, a printer or a metafile.
 
+#include "chart/pointalloc.h"
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include "chart/pointalloc.h"
 
 #include <array>
 #include <cstdint>
@@ -177,6 +177,16 @@ struct TPlotRect {
 
 constexpr int kSeriesCount = 25;
 
+// A curve drawn over the numbered series, for a result computed from them (a
+// fitted model). It belongs to no diagram file and no autoscale, and it is
+// drawn only while the points of its data series are still those it was
+// made from (their revision).
+struct TFastOverlay {
+    TFastSeries Curve;
+    int DataSeries = 1;
+    std::uint64_t DataRevision = 0;
+};
+
 // Series 1..25; a number outside that range throws std::out_of_range.
 class TFastSeriesArray {
   public:
@@ -215,6 +225,8 @@ class TFastGraph : public QWidget {
     QString FormatTag = QStringLiteral("FG1.0f"); // at most 6 characters
     TPlotRect PlotRect;
     TFastSeriesArray Series;
+    // Drawn after the series; never saved.
+    std::vector<TFastOverlay> Overlays;
 
     // Fired at the end of every Render, whatever the target, with this chart.
     std::function<void(TFastGraph*)> OnAfterPaint;

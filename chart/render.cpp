@@ -47,6 +47,10 @@ class ChartRenderer {
         DrawCentredLines();
         for (int n = 1; n <= kSeriesCount; ++n)
             DrawSeries(g_.Series[n]);
+        for (const TFastOverlay& o : g_.Overlays)
+            if (o.DataSeries >= 1 && o.DataSeries <= kSeriesCount &&
+                g_.Series[o.DataSeries].Points.Revision() == o.DataRevision)
+                DrawSeries(o.Curve, true);
 
         // Frame, both corners included
         p_.setBrush(Qt::NoBrush);
@@ -274,7 +278,8 @@ class ChartRenderer {
         }
     }
 
-    void DrawSeries(const TFastSeries& s) {
+    // Overlays are lines only, also where the series show their points.
+    void DrawSeries(const TFastSeries& s, bool overlay = false) {
         if (!s.Visible || s.Points.empty()) return;
         const bool onY = s.Axis == 0;
         const tfastaxis& ya = onY ? g_.YAxis : g_.Y2Axis;
@@ -295,7 +300,7 @@ class ChartRenderer {
         const QPen pen = ChartPen(s.Color, s.Width, s.Style);
         p_.setPen(pen);
         p_.setBrush(Qt::NoBrush);
-        if (g_.ShowPoints) {
+        if (g_.ShowPoints && !overlay) {
             DrawWithSquares(s, m, pen);
             return;
         }

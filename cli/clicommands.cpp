@@ -5,6 +5,7 @@
 #include "cli/datatablecommands.h"
 #include "cli/diagramjson.h"
 #include "cli/evaluatecommand.h"
+#include "cli/fitcommand.h"
 #include "cli/measure.h"
 #include "cli/measurementload.h"
 #include "cli/reportcommand.h"
@@ -31,6 +32,7 @@ const char* const kUsage =
     "       quarvex-cli fromtext FILE.txt OUT.dia\n"
     "       quarvex-cli evaluate FILE [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]\n"
     "                   [--spot KHZ] [--distance MM --area MM2]\n"
+    "       quarvex-cli fit FILE [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp] [--poisson R]\n"
     "       quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
     "                   [--spot KHZ] --out FILE.dia\n"
     "       quarvex-cli report FILE OUT.pdf [--landscape] [--material TEXT] [--sample TEXT]\n"
@@ -77,6 +79,14 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "    --mode k31|k33|kt|k15|kp        the vibration mode (kt unless given)\n"
                           "    --spot KHZ                      the spot frequency (1 unless given)\n"
                           "    --distance MM --area MM2        electrode distance and area\n"
+                          "  fit FILE [OPTIONS]                fit the equivalent circuit C0 || (R1 L1\n"
+                          "                                    C1) to |Z| and theta of one resonance and\n"
+                          "                                    print JSON: the elements, fs, fp, fm, fn,\n"
+                          "                                    Qm, keff and the mode's coupling factor\n"
+                          "    --from KHZ --to KHZ             the window fitted (the saved x range\n"
+                          "                                    unless given)\n"
+                          "    --mode k31|k33|kt|k15|kp        the vibration mode (kt unless given)\n"
+                          "    --poisson R                     Poisson ratio for kp (0.31 unless given)\n"
                           "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
                           "          [--spot KHZ] --out FILE.dia\n"
                           "                                    read a new spectrum from the analyzer as\n"
@@ -219,6 +229,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (command == "totext") return ToTextCommand(rest, err);
         if (command == "fromtext") return FromTextCommand(rest, err);
         if (command == "evaluate") return EvaluateCommand(rest, out, err);
+        if (command == "fit") return FitCommand(rest, out, err);
         if (command == "measure") return MeasureStoppable(rest, out, err);
         if (command == "report") return ReportCommand(rest, err);
         if (command == "--help" || command == "-h" || command == "help") {

@@ -90,7 +90,8 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         {"zmin_ohm", e.Search.MinY},
         {"points_between", e.Search.Distance},
         {"keff_percent", e.Coupling.KEffPercent},
-        {"kmode_percent", *e.Coupling.KModePercent},
+        // null when the mode's formula has no value for these frequencies
+        {"kmode_percent", e.Coupling.KModePercent ? QJsonValue(*e.Coupling.KModePercent) : QJsonValue()},
         {"qmech", e.Coupling.QMech},
     };
     for (const auto& [name, mode] : kModes)

@@ -10,12 +10,15 @@ void TForm1::ConnectEvaluationControls() {
             [this] { Guarded(dialogs_, [&] { Button10Click(); }); });
     connect(ui_->Button9, &QAbstractButton::clicked, this,
             [this] { Guarded(dialogs_, [&] { Button9Click(); }); });
+    connect(ui_->buttonFitCircuit, &QAbstractButton::clicked, this,
+            [this] { Guarded(dialogs_, [&] { FitCircuitClick(); }); });
     // the user's choice only; the start-up selection does not run it
     connect(ui_->ComboBox4, &QComboBox::activated, this,
             [this] { Guarded(dialogs_, [&] { ComboBox4Change(); }); });
     connect(ui_->ComboBox3, &QComboBox::activated, this,
             [this] { Guarded(dialogs_, [&] { ComboBox3Change(); }); });
-    connect(ui_->Button8, &QAbstractButton::clicked, this, [this] { Guarded(dialogs_, [&] { Button8Click(); }); });
+    connect(ui_->Button8, &QAbstractButton::clicked, this,
+            [this] { Guarded(dialogs_, [&] { Button8Click(); }); });
     connect(ui_->Button18, &QAbstractButton::clicked, this,
             [this] { Guarded(dialogs_, [&] { Button18Click(); }); });
 

@@ -124,6 +124,8 @@ SimulatorSettings DefaultSimulatorSettings(const std::string& interfaceName) {
         s.Config.SampleModel = sim::Preset("hard-pzt-disc");
     else if (k == "sim2")
         s.Config.SampleModel = sim::Preset("thickness-plate");
+    else if (k == "sim3")
+        s.Config.SampleModel = sim::Preset("single-mode-bar");
     return s;
 }
 

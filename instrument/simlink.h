@@ -5,7 +5,8 @@
 //   sim0  soft PZT disc (the default sample)
 //   sim1  hard PZT disc
 //   sim2  thickness-mode plate
-//   simN  (N > 2) soft PZT disc
+//   sim3  bar with a single mode (exactly the four-element equivalent circuit)
+//   simN  (N > 3) soft PZT disc
 // Each answers at GPIB address 17 with a sweep time of 0, unless configured.
 
 #include "simulator/analyzer.h"

@@ -4,7 +4,7 @@
 QUARVEX_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg-dev libtirpc-dev rpcsvc-proto
+  libjpeg-dev libtirpc-dev rpcsvc-proto libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 poppler-utils locales
   # installing and packaging: manual pages, menu entry, metainfo and file

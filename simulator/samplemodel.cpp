@@ -109,7 +109,7 @@ std::vector<double> AntiresonanceHz(const Sample& sample) {
 }
 
 std::vector<std::string> PresetNames() {
-    return {"soft-pzt-disc", "hard-pzt-disc", "thickness-plate"};
+    return {"soft-pzt-disc", "hard-pzt-disc", "thickness-plate", "single-mode-bar"};
 }
 
 Sample Preset(const std::string& name) {
@@ -136,6 +136,14 @@ Sample Preset(const std::string& name) {
         s.C0 = 10e-9;
         s.TanDelta = 0.018;
         s.Modes = {{80e3, 0.25, 70}, {4.0e6, 0.46, 75}};
+    } else if (name == "single-mode-bar") {
+        // One mode and a loss-free C0: exactly the four-element equivalent
+        // circuit, for checking fits against known R1, L1, C1, C0.
+        s.Description = "PZT bar with one length mode: C0 1 nF without dielectric loss, mode 100 kHz "
+                        "(keff 0.35, Qm 300)";
+        s.C0 = 1e-9;
+        s.TanDelta = 0;
+        s.Modes = {{100e3, 0.35, 300}};
     } else {
         throw std::invalid_argument("unknown sample preset: " + name);
     }

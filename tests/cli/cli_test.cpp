@@ -218,6 +218,25 @@ TEST_F(Cli, EvaluatePrintsTheWindowsResults) {
     EXPECT_EQ(narrow["fmax_kHz"].toDouble(), 105);
 }
 
+// Antiresonance four times the resonance: the planar formula has no value
+// there, so the mode's coupling factor is null while keff is given.
+TEST_F(Cli, EvaluateWithoutTheModesCouplingFactor) {
+    TFastGraph g;
+    const std::pair<double, double> points[] = {{90, 400}, {100, 10}, {200, 300}, {400, 9000}, {450, 500}};
+    for (const auto& [x, y] : points) {
+        g.AddPoint(1, x, y);
+        g.AddPoint(2, x, -80);
+    }
+    g.XAxis.Min = 50;
+    g.XAxis.Max = 500;
+    g.SaveToFile(Path("wide.dia"));
+    ASSERT_EQ(Run({"evaluate", Path("wide.dia"), "--mode", "kp"}), kCliOk) << err_.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(o["fmax_kHz"].toDouble(), 400);
+    EXPECT_TRUE(o["kmode_percent"].isNull());
+    EXPECT_GT(o["keff_percent"].toDouble(), 90);
+}
+
 TEST_F(Cli, EvaluateRefusals) {
     SaveSpectrum(Path("spectrum.dia"));
     SaveSpectrum(Path("nospot.dia"), false);

@@ -1,0 +1,119 @@
+#include "cli/fitcommand.h"
+
+#include "chart/fastgraph.h"
+#include "cli/clicommands.h"
+#include "cli/measurementload.h"
+#include "evaluation/bvdfit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// A number as typed on the command line: decimal point, whatever the locale.
+std::optional<double> Number(const QString& text) {
+    const std::string s = text.toStdString();
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+const std::map<QString, VibrationMode> kModes = {{"k31", VibrationMode::k31},
+                                                 {"k33", VibrationMode::k33},
+                                                 {"kt", VibrationMode::kt},
+                                                 {"k15", VibrationMode::k15},
+                                                 {"kp", VibrationMode::kp}};
+
+int Refuse(QTextStream& err, const QString& problem) {
+    err << "quarvex-cli: " << problem << "\n";
+    return kCliUsage;
+}
+
+QJsonValue OrNull(const std::optional<double>& v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+int FitCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    BvdFitRequest request;
+    std::optional<double> from, to;
+    QString modeName = "kt";
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith("--")) {
+            files << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) return Refuse(err, a + " needs a value");
+        const QString value = args[++i];
+        if (a == "--mode") {
+            if (!kModes.count(value)) return Refuse(err, "--mode takes k31, k33, kt, k15 or kp");
+            modeName = value;
+            request.Mode = kModes.at(value);
+            continue;
+        }
+        const auto v = Number(value);
+        if (!v)
+            return Refuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
+        if (a == "--from")
+            from = v;
+        else if (a == "--to")
+            to = v;
+        else if (a == "--poisson") {
+            if (!(*v >= 0 && *v < 0.5))
+                return Refuse(err, "--poisson takes a Poisson ratio from 0 up to 0.5");
+            request.Poisson = *v;
+        } else
+            return Refuse(err, "unknown option " + a);
+    }
+    if (files.size() != 1) return Refuse(err, "fit takes one diagram or data table file");
+    if (from.has_value() != to.has_value()) return Refuse(err, "--from and --to go together");
+    if (from && !(*from < *to)) return Refuse(err, "--from must be below --to");
+
+    TFastGraph chart;
+    LoadMeasurement(chart, files[0]);
+    request.FromKHz = from ? *from : chart.XAxis.Min;
+    request.ToKHz = to ? *to : chart.XAxis.Max;
+    BvdFit fit;
+    try {
+        fit = FitBvd(chart.Series[3].Points, chart.Series[4].Points, request);
+    } catch (const BvdFitRefused& refused) {
+        err << "quarvex-cli: " << files[0] << ": " << refused.what() << "\n";
+        return kCliFailed;
+    }
+    QJsonObject o{
+        {"from_kHz", request.FromKHz},
+        {"to_kHz", request.ToKHz},
+        {"mode", modeName},
+        {"points", fit.Points},
+        {"r1_ohm", fit.Circuit.R1},
+        {"l1_H", fit.Circuit.L1},
+        {"c1_F", fit.Circuit.C1},
+        {"c0_F", fit.Circuit.C0},
+        {"c0_tan_delta", fit.Circuit.TanDelta},
+        {"fs_kHz", fit.FsKHz},
+        {"fp_kHz", fit.FpKHz},
+        {"fm_kHz", fit.FmKHz},
+        {"fn_kHz", fit.FnKHz},
+        {"zm_ohm", fit.ZmOhm},
+        {"zn_ohm", fit.ZnOhm},
+        {"qm", fit.QmModel},
+        {"qm_bandwidth", OrNull(fit.QmBandwidth)},
+        {"keff_percent", fit.KEffPercent},
+        {"kmode_percent", OrNull(fit.KModePercent)},
+        {"relative_rms", fit.RelativeRms},
+    };
+    if (request.Mode == VibrationMode::kp) {
+        o["poisson"] = request.Poisson;
+        o["kp_251_percent"] = OrNull(fit.KpApproxPercent);
+    }
+    out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return kCliOk;
+}

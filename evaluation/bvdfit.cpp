@@ -1,0 +1,277 @@
+#include "evaluation/bvdfit.h"
+
+#include <Eigen/Dense>
+#include <unsupported/Eigen/LevenbergMarquardt>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+struct Sample {
+    double W;  // angular frequency, 1/s
+    Complex Z; // measured impedance
+    Complex Y; // 1 / Z
+};
+
+// The circuit with the branch written through its series resonance:
+// X = (w / ws^2 - 1 / w) / C1 = w L1 - 1 / (w C1).
+struct Params {
+    double R1, Ws, C1, C0;
+    double D = 0; // loss tangent of C0
+};
+
+Complex Admittance(const Params& p, double w) {
+    const double x = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
+    return w * p.C0 * Complex(p.D, 1) + 1.0 / Complex(p.R1, x);
+}
+
+// Residuals of the complex admittance relative to the measured one,
+// Y(fit) Z(measured) - 1, real and imaginary parts: every point weighs
+// alike, so the antiresonance, where |Y| is small, counts as much as the
+// resonance. The unknowns are scaled to the start values.
+struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
+    AdmittanceFunctor(const std::vector<Sample>& samples, const Params& scale)
+        : Eigen::DenseFunctor<double>(5, static_cast<int>(2 * samples.size())), samples_(samples),
+          scale_(scale) {}
+
+    Params Unscaled(const InputType& x) const {
+        return {x[0] * scale_.R1, x[1] * scale_.Ws, x[2] * scale_.C1, x[3] * scale_.C0, x[4]};
+    }
+
+    int operator()(const InputType& x, ValueType& fvec) const {
+        const Params p = Unscaled(x);
+        for (std::size_t i = 0; i < samples_.size(); ++i) {
+            const Complex r = (Admittance(p, samples_[i].W) - samples_[i].Y) * samples_[i].Z;
+            fvec[2 * i] = r.real();
+            fvec[2 * i + 1] = r.imag();
+        }
+        return 0;
+    }
+
+    int df(const InputType& x, JacobianType& jac) const {
+        const Params p = Unscaled(x);
+        for (std::size_t i = 0; i < samples_.size(); ++i) {
+            const double w = samples_[i].W;
+            const double reactance = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
+            const Complex zm(p.R1, reactance);
+            const Complex dYdZm = -1.0 / (zm * zm) * samples_[i].Z;
+            const Complex d[5] = {
+                dYdZm * scale_.R1,                                                    // R1
+                dYdZm * Complex(0, -2 * w / (p.Ws * p.Ws * p.Ws * p.C1)) * scale_.Ws, // ws
+                dYdZm * Complex(0, -reactance / p.C1) * scale_.C1,                    // C1
+                w * Complex(p.D, 1) * samples_[i].Z * scale_.C0,                      // C0
+                w * p.C0 * samples_[i].Z,                                             // D
+            };
+            for (int k = 0; k < 5; ++k) {
+                jac(2 * i, k) = d[k].real();
+                jac(2 * i + 1, k) = d[k].imag();
+            }
+        }
+        return 0;
+    }
+
+  private:
+    const std::vector<Sample>& samples_;
+    Params scale_;
+};
+
+std::vector<Sample> SamplesInWindow(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
+                                    double fromKHz, double toKHz) {
+    if (absZ.size() != thetaDeg.size()) throw BvdFitRefused(kBvdMismatch);
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < absZ.size(); ++i) {
+        const double f = absZ[i].X;
+        if (!(f > fromKHz && f < toKHz)) continue;
+        if (thetaDeg[i].X != f) throw BvdFitRefused(kBvdMismatch);
+        const double mag = absZ[i].Y;
+        const double theta = thetaDeg[i].Y * std::numbers::pi / 180;
+        if (!(mag > 0) || !std::isfinite(mag) || !std::isfinite(theta) || !(f > 0)) continue;
+        const Complex z = std::polar(mag, theta);
+        samples.push_back({kTwoPi * f * 1e3, z, 1.0 / z});
+    }
+    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.W < b.W; });
+    return samples;
+}
+
+// The closed-form start: fs at the conductance maximum, fp at the resistance
+// maximum above it, C0 from the susceptance at the window edge farthest from
+// the mode (corrected for the branch there), R1 = 1 / Gmax,
+// C1 = C0 (fp^2 - fs^2) / fs^2, L1 = 1 / (ws^2 C1).
+Params StartValues(const std::vector<Sample>& s, std::size_t& iG) {
+    const std::size_t n = s.size();
+    iG = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (s[i].Y.real() > s[iG].Y.real()) iG = i;
+    const double gMax = s[iG].Y.real();
+    // A peak: inside the window, standing clearly above both edges.
+    if (iG == 0 || iG + 1 == n || !(gMax > 2 * s.front().Y.real()) || !(gMax > 2 * s.back().Y.real()))
+        throw BvdFitRefused(kBvdNoResonance);
+    std::size_t iR = iG;
+    for (std::size_t i = iG + 1; i < n; ++i)
+        if (s[i].Z.real() > s[iR].Z.real()) iR = i;
+    if (iR == iG || iR + 1 == n) throw BvdFitRefused(kBvdNoResonance);
+
+    const double ws = s[iG].W, wp = s[iR].W;
+    const double r = (wp * wp - ws * ws) / (ws * ws); // C1 / C0
+    const Sample& edge = std::log(s.back().W / ws) > std::log(ws / s.front().W) ? s.back() : s.front();
+    const double cEdge = edge.Y.imag() / edge.W;
+    const double branchFactor = 1 + r / (1 - (edge.W / ws) * (edge.W / ws));
+    const double c0 = branchFactor > 0.2 ? cEdge / branchFactor : cEdge;
+    if (!(c0 > 0) || !(r > 0)) throw BvdFitRefused(kBvdNoResonance);
+    return {1 / gMax, ws, c0 * r, c0};
+}
+
+BvdCircuit CircuitOf(const Params& p) {
+    return {p.R1, 1 / (p.Ws * p.Ws * p.C1), p.C1, p.C0, p.D};
+}
+
+// |Z| of the circuit at f, for the search of its extremes.
+double AbsZ(const BvdCircuit& c, double f) {
+    return std::abs(BvdImpedance(c, f));
+}
+
+// The extreme of |Z| (sign +1: maximum, -1: minimum) in [lo, hi] by a scan
+// and a golden-section refinement around the best scanned point.
+double Extreme(const BvdCircuit& c, double lo, double hi, double sign) {
+    constexpr int kScan = 400;
+    const double step = (hi - lo) / kScan;
+    int best = 0;
+    for (int i = 1; i <= kScan; ++i)
+        if (sign * AbsZ(c, lo + i * step) > sign * AbsZ(c, lo + best * step)) best = i;
+    double a = lo + std::max(best - 1, 0) * step, b = lo + std::min(best + 1, kScan) * step;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    double f1 = sign * AbsZ(c, x1), f2 = sign * AbsZ(c, x2);
+    for (int i = 0; i < 100 && b - a > 1e-13 * b; ++i) {
+        if (f1 > f2) {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = b - g * (b - a);
+            f1 = sign * AbsZ(c, x1);
+        } else {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = a + g * (b - a);
+            f2 = sign * AbsZ(c, x2);
+        }
+    }
+    return 0.5 * (a + b);
+}
+
+// fs over the distance of the two half-power points of the measured
+// conductance peak, linearly interpolated between the points.
+std::optional<double> BandwidthQ(const std::vector<Sample>& s, std::size_t iG, double fsHz) {
+    const double half = s[iG].Y.real() / 2;
+    auto crossing = [&](std::size_t i, std::size_t j) {
+        const double gi = s[i].Y.real(), gj = s[j].Y.real();
+        return (s[i].W + (half - gi) / (gj - gi) * (s[j].W - s[i].W)) / kTwoPi;
+    };
+    std::optional<double> lo, hi;
+    for (std::size_t i = iG; i > 0; --i)
+        if (s[i - 1].Y.real() <= half) {
+            lo = crossing(i - 1, i);
+            break;
+        }
+    for (std::size_t i = iG; i + 1 < s.size(); ++i)
+        if (s[i + 1].Y.real() <= half) {
+            hi = crossing(i, i + 1);
+            break;
+        }
+    if (!lo || !hi || !(*hi > *lo)) return std::nullopt;
+    return fsHz / (*hi - *lo);
+}
+
+bool Usable(const Params& p) {
+    return std::isfinite(p.R1) && std::isfinite(p.Ws) && std::isfinite(p.C1) && std::isfinite(p.C0) &&
+           std::isfinite(p.D) && p.R1 > 0 && p.Ws > 0 && p.C1 > 0 && p.C0 > 0;
+}
+
+} // namespace
+
+std::complex<double> BvdImpedance(const BvdCircuit& c, double fHz) {
+    const double w = kTwoPi * fHz;
+    const Complex y = w * c.C0 * Complex(c.TanDelta, 1) + 1.0 / Complex(c.R1, w * c.L1 - 1 / (w * c.C1));
+    return 1.0 / y;
+}
+
+BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
+              const BvdFitRequest& request) {
+    const std::vector<Sample> samples = SamplesInWindow(absZ, thetaDeg, request.FromKHz, request.ToKHz);
+    if (static_cast<int>(samples.size()) < kBvdMinPoints) throw BvdFitRefused(kBvdTooFewPoints);
+    std::size_t iG = 0;
+    const Params start = StartValues(samples, iG);
+
+    AdmittanceFunctor functor(samples, start);
+    Eigen::LevenbergMarquardt<AdmittanceFunctor> lm(functor);
+    lm.setMaxfev(400);
+    lm.setXtol(1e-12);
+    lm.setFtol(1e-14);
+    Eigen::VectorXd x = Eigen::VectorXd::Ones(5);
+    x[4] = 0;
+    const auto status = lm.minimize(x);
+    const Params p = functor.Unscaled(x);
+    if (status == Eigen::LevenbergMarquardtSpace::ImproperInputParameters ||
+        status == Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation || !Usable(p))
+        throw BvdFitRefused(kBvdNoConvergence);
+
+    BvdFit fit;
+    fit.Circuit = CircuitOf(p);
+    fit.Start = CircuitOf(start);
+    fit.Points = static_cast<int>(samples.size());
+    fit.Evaluations = static_cast<int>(lm.nfev());
+    const double fs = p.Ws / kTwoPi;
+    const double fp = fs * std::sqrt(1 + p.C1 / p.C0);
+    fit.FsKHz = fs / 1e3;
+    fit.FpKHz = fp / 1e3;
+    fit.QmModel = 1 / (p.Ws * p.R1 * p.C1);
+
+    // The extremes of |Z| lie within a few bandwidths of fs and fp.
+    const double reach = 5 * fs / fit.QmModel;
+    const double mid = std::sqrt(fs * fp);
+    const double fm = Extreme(fit.Circuit, std::max(fs - reach, 0.5 * fs), mid, -1);
+    const double fn = Extreme(fit.Circuit, mid, fp + reach, +1);
+    fit.FmKHz = fm / 1e3;
+    fit.FnKHz = fn / 1e3;
+    fit.ZmOhm = AbsZ(fit.Circuit, fm);
+    fit.ZnOhm = AbsZ(fit.Circuit, fn);
+    fit.QmBandwidth = BandwidthQ(samples, iG, fs);
+
+    fit.KEffPercent = 100 * std::sqrt(1 - (fs / fp) * (fs / fp));
+    const std::optional<double> k = request.Mode == VibrationMode::kp
+                                        ? PlanarCouplingBessel(fs, fp, request.Poisson)
+                                        : ModeCouplingFactor(fs, fp, request.Mode);
+    if (k) fit.KModePercent = 100 * *k;
+    if (request.Mode == VibrationMode::kp)
+        if (const auto approx = ModeCouplingFactor(fs, fp, VibrationMode::kp))
+            fit.KpApproxPercent = 100 * *approx;
+
+    double num = 0, den = 0;
+    for (const Sample& s : samples) {
+        num += std::norm(Admittance(p, s.W) - s.Y);
+        den += std::norm(s.Y);
+    }
+    fit.RelativeRms = std::sqrt(num / den);
+    if (!std::isfinite(fit.FmKHz) || !std::isfinite(fit.FnKHz) || !std::isfinite(fit.RelativeRms))
+        throw BvdFitRefused(kBvdNoConvergence);
+    return fit;
+}
+
+BvdCurve BvdCurvePoints(const BvdCircuit& c, double fromKHz, double toKHz, int n) {
+    BvdCurve curve;
+    curve.AbsZ.reserve(n);
+    curve.ThetaDeg.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double f = n > 1 ? fromKHz + (toKHz - fromKHz) * i / (n - 1) : fromKHz;
+        const Complex z = BvdImpedance(c, f * 1e3);
+        curve.AbsZ.push_back({f, std::abs(z)});
+        curve.ThetaDeg.push_back({f, std::arg(z) * 180 / std::numbers::pi});
+    }
+    return curve;
+}
