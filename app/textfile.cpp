@@ -64,11 +64,15 @@ QStringList SplitWin1252Lines(QByteArrayView bytes) {
 }
 
 QStringList ReadTextLines(const QString& fileName) {
+    return SplitWin1252Lines(ReadFileBytes(fileName));
+}
+
+QByteArray ReadFileBytes(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) Fail(f, fileName);
-    return SplitWin1252Lines(bytes);
+    return bytes;
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines) {

@@ -17,6 +17,9 @@ QStringList SplitWin1252Lines(QByteArrayView bytes);
 // Reads a whole text file. Throws EInOutError when it cannot be read.
 QStringList ReadTextLines(const QString& fileName);
 
+// The file's bytes as they are. Throws EInOutError when it cannot be read.
+QByteArray ReadFileBytes(const QString& fileName);
+
 // Writes each line followed by CR LF. The file is written to a temporary file
 // in the same folder and renamed over the target, so a failed write leaves an
 // existing file intact. Throws EInOutError on failure.
