@@ -115,17 +115,21 @@ QByteArray DataTableBytes(const DataTableHeader& header, const std::vector<DataT
     QByteArray out;
     for (const QString& line : DataTableHeaderLines(header))
         out += ToWin1252(line) + "\r\n";
-    const qsizetype headerSize = out.size();
-    out.resize(headerSize + static_cast<qsizetype>(rows.size()) * kRowBytes);
-    char* p = out.data() + headerSize;
-    for (const DataTableRow& r : rows) {
-        p = PutTableNumber(p, r.X);
+    AppendDataTableRows(out, rows.data(), rows.data() + rows.size());
+    return out;
+}
+
+void AppendDataTableRows(QByteArray& out, const DataTableRow* begin, const DataTableRow* end) {
+    const qsizetype start = out.size();
+    out.resize(start + (end - begin) * kRowBytes);
+    char* p = out.data() + start;
+    for (const DataTableRow* r = begin; r != end; ++r) {
+        p = PutTableNumber(p, r->X);
         *p++ = '\t';
-        p = PutTableNumber(p, r.A);
+        p = PutTableNumber(p, r->A);
         *p++ = '\t';
-        p = PutTableNumber(p, r.B);
+        p = PutTableNumber(p, r->B);
         *p++ = '\r';
         *p++ = '\n';
     }
-    return out;
 }

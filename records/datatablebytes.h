@@ -11,3 +11,6 @@
 DataTableText ParseDataTableBytes(QByteArrayView bytes);
 
 QByteArray DataTableBytes(const DataTableHeader& header, const std::vector<DataTableRow>& rows);
+
+// The rows' lines appended to `out`.
+void AppendDataTableRows(QByteArray& out, const DataTableRow* begin, const DataTableRow* end);

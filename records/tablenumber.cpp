@@ -3,6 +3,7 @@
 #include "records/datatable.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -25,11 +26,37 @@ double Scale(double value, int k) {
     return k >= 0 ? value * kPow10[k] : value / kPow10[-k];
 }
 
-void PutDigits(char* out, std::uint32_t v, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
+// Eight ASCII digits in memory order (little-endian word) as their value;
+// false when a byte is no digit.
+bool EightDigits(std::uint64_t word, std::uint32_t& value) {
+    static_assert(std::endian::native == std::endian::little);
+    if (((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) return false;
+    word -= 0x3030303030303030;
+    word = word * 10 + (word >> 8); // pairs
+    word = ((word & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
+            ((word >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
+           32;
+    value = static_cast<std::uint32_t>(word);
+    return true;
+}
+
+// "00" to "99".
+constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
+    return t;
+}();
+
+void PutPair(char* out, std::uint32_t v) {
+    std::memcpy(out, &kPairs[2 * v], 2);
+}
+
+void PutFallback(char* out, double v) {
+    const std::string text = TableNumber(v);
+    std::memcpy(out, text.data(), 16);
 }
 
 } // namespace
@@ -48,16 +75,18 @@ std::optional<double> ReadTableItem(std::string_view item) {
 bool ReadFixedTableItem(std::string_view item, double& value) {
     const char* s = item.data();
     const bool negative = item.size() == 16 && s[0] == '-';
-    if (negative) ++s;
+    if (negative)
+        ++s;
     else if (item.size() != 15)
         return false;
     // d.dddddddE+dddd
     if (s[1] != '.' || s[9] != 'E' || (s[10] != '+' && s[10] != '-')) return false;
+    // the eight digits as one word, the first digit in place of the point
+    std::uint64_t digits = 0;
+    std::memcpy(&digits, s + 1, 8);
+    digits = (digits & ~std::uint64_t{0xFF}) | static_cast<unsigned char>(s[0]);
     std::uint32_t mantissa = 0;
-    for (int i : {0, 2, 3, 4, 5, 6, 7, 8}) {
-        if (!IsDigit(s[i])) return false;
-        mantissa = mantissa * 10 + static_cast<std::uint32_t>(s[i] - '0');
-    }
+    if (!EightDigits(digits, mantissa)) return false;
     int exponent = 0;
     for (int i = 11; i < 15; ++i) {
         if (!IsDigit(s[i])) return false;
@@ -74,33 +103,32 @@ bool ReadFixedTableItem(std::string_view item, double& value) {
 
 char* PutTableNumber(char* out, double v) {
     const double a = std::fabs(v);
-    if (a == 0 || !std::isfinite(a)) {
-        const std::string text = TableNumber(v);
-        std::memcpy(out, text.data(), 16);
+    // the eight significant digits as an integer: a * 10^k in [1e7, 1e8)
+    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
+    const int low = (e2 * 78913) >> 18; // floor(e2 * log10(2)), a in [2^e2, 2^(e2+1))
+    int k = 7 - low;
+    if (a == 0 || !std::isfinite(a) || k > kMaxExactPow || k < -kMaxExactPow) {
+        PutFallback(out, v);
         return out + 16;
     }
-    // the eight significant digits as an integer: a * 10^k in [1e7, 1e8)
-    int e2 = 0;
-    std::frexp(a, &e2); // a in [2^(e2-1), 2^e2)
-    const int low = ((e2 - 1) * 78913) >> 18; // floor((e2 - 1) * log10(2))
-    int k = 7 - low;
-    double m = 0;
-    if (k <= kMaxExactPow && k >= -kMaxExactPow) {
+    double m = Scale(a, k);
+    if (m >= 1e8) {
+        if (--k < -kMaxExactPow) {
+            PutFallback(out, v);
+            return out + 16;
+        }
         m = Scale(a, k);
-        if (m >= 1e8 && --k >= -kMaxExactPow) m = Scale(a, k);
     }
     // m is within 1.2e-8 of the exact product; near a decade's edge or a
     // rounding tie the quick way cannot decide, and TableNumber does it
     constexpr double kTolerance = 1e-7;
-    const double whole = std::floor(m);
+    const auto whole = static_cast<std::uint32_t>(m);
     const double fraction = m - whole;
-    if (k > kMaxExactPow || k < -kMaxExactPow || m < 1e7 + kTolerance || m >= 1e8 - kTolerance ||
-        std::fabs(fraction - 0.5) < kTolerance) {
-        const std::string text = TableNumber(v);
-        std::memcpy(out, text.data(), 16);
+    if (m < 1e7 + kTolerance || m >= 1e8 - kTolerance || std::fabs(fraction - 0.5) < kTolerance) {
+        PutFallback(out, v);
         return out + 16;
     }
-    auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    std::uint32_t digits = whole + (fraction > 0.5 ? 1u : 0u);
     int exponent = 7 - k;
     if (digits == 100000000u) { // 9.99999995 and up carry into the next decade
         digits = 10000000u;
@@ -109,9 +137,15 @@ char* PutTableNumber(char* out, double v) {
     out[0] = v < 0 ? '-' : ' ';
     out[1] = static_cast<char>('0' + digits / 10000000u);
     out[2] = '.';
-    PutDigits(out + 3, digits % 10000000u, 7);
+    const std::uint32_t rest = digits % 10000000u; // seven digits
+    out[3] = static_cast<char>('0' + rest / 1000000u);
+    PutPair(out + 4, rest / 10000u % 100u);
+    PutPair(out + 6, rest / 100u % 100u);
+    PutPair(out + 8, rest % 100u);
     out[10] = 'E';
     out[11] = exponent < 0 ? '-' : '+';
-    PutDigits(out + 12, static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent), 4);
+    const auto e = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+    PutPair(out + 12, e / 100u);
+    PutPair(out + 14, e % 100u);
     return out + 16;
 }

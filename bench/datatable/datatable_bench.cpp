@@ -190,7 +190,8 @@ void BM_NumbersPutTableNumber(benchmark::State& state) {
 }
 
 // Wall-clock time throughout: cat runs in a process of its own.
-#define TABLE_BENCHMARK(name) BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define TABLE_BENCHMARK(name)                                                                                \
+    BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 TABLE_BENCHMARK(BM_Cat);
 TABLE_BENCHMARK(BM_ReadFileBytes);
 TABLE_BENCHMARK(BM_ReadDataTableFile);

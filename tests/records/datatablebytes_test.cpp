@@ -43,12 +43,14 @@ void ExpectSame(const DataTableText& fast, const DataTableText& plain, const std
     EXPECT_EQ(fast.BadLine, plain.BadLine);
     EXPECT_EQ(fast.BadText, plain.BadText);
     const DataTableHeader &a = fast.Header, &b = plain.Header;
-    const QString fa[] = {a.Operator, a.Material, a.SampleName, a.Notes,    a.Geometry, a.DistanceMM,
-                          a.AreaMM2,  a.SpotKHz,  a.Capacity,   a.LossTangent, a.Permittivity, a.FMin,
-                          a.FMax,     a.KEff,     a.ModeName,   a.KMode,    a.QMech,    a.YTitle, a.Y2Title};
-    const QString fb[] = {b.Operator, b.Material, b.SampleName, b.Notes,    b.Geometry, b.DistanceMM,
-                          b.AreaMM2,  b.SpotKHz,  b.Capacity,   b.LossTangent, b.Permittivity, b.FMin,
-                          b.FMax,     b.KEff,     b.ModeName,   b.KMode,    b.QMech,    b.YTitle, b.Y2Title};
+    const QString fa[] = {a.Operator,     a.Material, a.SampleName, a.Notes,    a.Geometry,
+                          a.DistanceMM,   a.AreaMM2,  a.SpotKHz,    a.Capacity, a.LossTangent,
+                          a.Permittivity, a.FMin,     a.FMax,       a.KEff,     a.ModeName,
+                          a.KMode,        a.QMech,    a.YTitle,     a.Y2Title};
+    const QString fb[] = {b.Operator,     b.Material, b.SampleName, b.Notes,    b.Geometry,
+                          b.DistanceMM,   b.AreaMM2,  b.SpotKHz,    b.Capacity, b.LossTangent,
+                          b.Permittivity, b.FMin,     b.FMax,       b.KEff,     b.ModeName,
+                          b.KMode,        b.QMech,    b.YTitle,     b.Y2Title};
     for (std::size_t i = 0; i < std::size(fa); ++i)
         EXPECT_EQ(fa[i], fb[i]) << "header field " << i;
 }
@@ -81,9 +83,9 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
     const QByteArray header = HeaderBytes();
     const QByteArray cases[] = {
         header + kRow + "\r\n" + kRow + "\r\n",
-        HeaderBytes("\n") + kRow + "\n" + kRow,         // bare LF, no end on the last line
-        HeaderBytes("\r") + kRow + "\r" + kRow + "\r",  // bare CR
-        header + kRow + "\n\r\n" + kRow + "\r\r\n",     // blank lines in the middle
+        HeaderBytes("\n") + kRow + "\n" + kRow,               // bare LF, no end on the last line
+        HeaderBytes("\r") + kRow + "\r" + kRow + "\r",        // bare CR
+        header + kRow + "\n\r\n" + kRow + "\r\r\n",           // blank lines in the middle
         header + kRow + "\r\n\r\n  \t\r\n\v\r\n\xA0\r\n\r\n", // blank lines at the end
         header + kRow + "\r\n \t 1.0000000E+0002 \t\t 2.0E3\t-4  extra items\t\r\n",
         header + "1234.5 -0.000123 1e3\r\n+5 .5 5.\r\n+-1 1E+0400 1e-400\r\n",
@@ -92,7 +94,7 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
         header + " 1.0000000E+0023  4.9406565E-0324 -0.0000000E+0000\r\n",
         header + " 1.0000000e+0002  1.0000000E+002  1.0000000E+00002\r\n",
         header + " 1.2345000E+0003x 1 2\r\n" + kRow + "\r\n",
-        header + kRow + "\r\n1 2\r\n" + kRow + "\r\n",  // a bad row in the middle
+        header + kRow + "\r\n1 2\r\n" + kRow + "\r\n", // a bad row in the middle
         header + kRow + "\r\n1 2 0x10\r\n",
         header + kRow + "\r\n1 2 3\xE9\r\n",
         header + kRow + "\r\n1 - 3\r\n",
@@ -113,10 +115,22 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
 
 // Rows made of tricky items, separators and line ends in random order.
 TEST(DataTableBytes, ReadsRandomTablesLikeTheLineReader) {
-    const char* items[] = {" 1.0000000E+0002", "-9.9999999E-0022", " 4.4000000E+0001", "1.0000000E+0002",
-                           "1e300",           "-1e-300",          "nan",             "-INF",
-                           "+2",              "2.",               ".",               "-",
-                           "1,5",             "7",                "0",               "-0"};
+    const char* items[] = {" 1.0000000E+0002",
+                           "-9.9999999E-0022",
+                           " 4.4000000E+0001",
+                           "1.0000000E+0002",
+                           "1e300",
+                           "-1e-300",
+                           "nan",
+                           "-INF",
+                           "+2",
+                           "2.",
+                           ".",
+                           "-",
+                           "1,5",
+                           "7",
+                           "0",
+                           "-0"};
     const char* gaps[] = {" ", "\t", "  ", " \t "};
     const char* ends[] = {"\r\n", "\n", "\r"};
     std::mt19937 random(12);
@@ -139,12 +153,12 @@ TEST(DataTableBytes, ReadsRandomTablesLikeTheLineReader) {
 }
 
 std::vector<double> TrickyValues() {
-    std::vector<double> v = {0.0,      -0.0,        NAN,         -NAN,       INFINITY,    -INFINITY,
-                             1e-300,   1e300,       -1e300,      9.99999999, 9.999999949, 9.99999995,
-                             99999999.5, 123456785, 12345678.5,  1.00000005, 0.04,        110000,
-                             -45.5,    1234.5,      -0.000123,   DBL_MAX,    DBL_MIN,     5e-324,
-                             1e22,     1e23,        1e-15,       1e-16,      2.5e-8,      0.1,
-                             0.7,      1.0 / 3,     2.0 / 3,     100.5,      99999999.4999, 1e8};
+    std::vector<double> v = {0.0,        -0.0,      NAN,        -NAN,       INFINITY,      -INFINITY,
+                             1e-300,     1e300,     -1e300,     9.99999999, 9.999999949,   9.99999995,
+                             99999999.5, 123456785, 12345678.5, 1.00000005, 0.04,          110000,
+                             -45.5,      1234.5,    -0.000123,  DBL_MAX,    DBL_MIN,       5e-324,
+                             1e22,       1e23,      1e-15,      1e-16,      2.5e-8,        0.1,
+                             0.7,        1.0 / 3,   2.0 / 3,    100.5,      99999999.4999, 1e8};
     for (int e = -30; e <= 30; ++e) {
         const double p = std::pow(10.0, e);
         for (double x : {p, std::nextafter(p, 0.0), std::nextafter(p, 2 * p), 9.99999995 * p, 1.00000005 * p})
