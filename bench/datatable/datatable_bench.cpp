@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <cmath>
@@ -111,6 +112,25 @@ void BM_WriteDataTableFile(benchmark::State& state) {
     Report(state, t);
 }
 
+// The same bytes written in parts by a plain QFile: no sync to disk, no rename.
+void BM_WriteWithoutSync(benchmark::State& state) {
+    Table& t = Data(static_cast<int>(state.range(0)));
+    QFile out(t.dir.filePath("unsynced.txt"));
+    QByteArray part;
+    for (auto _ : state) {
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        part = DataTableBytes({}, {});
+        out.write(part);
+        for (std::size_t i = 0; i < t.rows.size(); i += 4096) {
+            part.clear();
+            AppendDataTableRows(part, t.rows.data() + i, t.rows.data() + std::min(t.rows.size(), i + 4096));
+            out.write(part);
+        }
+        out.close();
+    }
+    Report(state, t);
+}
+
 // The bytes in memory, without the file.
 void BM_DataTableBytes(benchmark::State& state) {
     Table& t = Data(static_cast<int>(state.range(0)));
@@ -198,6 +218,7 @@ TABLE_BENCHMARK(BM_ReadDataTableFile);
 TABLE_BENCHMARK(BM_ParseDataTableBytes);
 TABLE_BENCHMARK(BM_ReadLines);
 TABLE_BENCHMARK(BM_WriteDataTableFile);
+TABLE_BENCHMARK(BM_WriteWithoutSync);
 TABLE_BENCHMARK(BM_DataTableBytes);
 TABLE_BENCHMARK(BM_WriteLines);
 BENCHMARK(BM_ItemsFromChars)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 // The byte-level reader and writer of data tables against the line-based
 // ones: the same rows, header, bad line and bytes for every input.
+#include "app/errors.h"
 #include "app/textfile.h"
 #include "records/datatablebytes.h"
 #include "records/datatablefile.h"
@@ -228,6 +229,21 @@ TEST(DataTableBytes, FilesRoundTrip) {
     EXPECT_FALSE(read.BadLine);
     EXPECT_EQ(read.Header.Operator, Header().Operator);
     EXPECT_NEAR(read.Rows[999].X, rows[999].X, 1e-7 * rows[999].X);
+}
+
+// An empty file cannot be mapped and is read; a missing one is an error.
+TEST(DataTableBytes, EmptyAndMissingFiles) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.txt");
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const DataTableText read = ReadDataTableFile(empty);
+    EXPECT_TRUE(read.Rows.empty());
+    EXPECT_FALSE(read.BadLine);
+    EXPECT_THROW(ReadDataTableFile(dir.filePath("missing.txt")), EInOutError);
+    // so is a file that cannot be written
+    EXPECT_THROW(WriteDataTableFile(dir.filePath("no/such/folder/t.txt"), Header(), {}), EInOutError);
 }
 
 } // namespace
