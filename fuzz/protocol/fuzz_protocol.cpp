@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as a protocol file to the protocol loader. Nothing may
 // crash; files of 30 KiB and more are refused, smaller ones give their lines,
-// and saving what was loaded and loading it again gives the same text.
+// and saving what was loaded and loading it again gives the same text (or
+// is refused when the saved file has grown to the limit).
 // An input starting with a byte below 16 is padded to 31736 bytes and more,
 // so that the size limit is crossed.
 #include "app/textfile.h"
@@ -39,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // every byte decodes to a character that encodes back to it
     if (ToWin1252(FromWin1252(bytes)) != bytes) std::abort();
 
+    // saved with CR LF, a protocol just under the limit can grow past it
     WriteTextLines(saved, text->split(u'\n'));
-    if (ReadProtocolText(saved) != text) std::abort();
+    const bool fits = QFile(saved).size() < 31 * 1024;
+    const std::optional<QString> again = ReadProtocolText(saved);
+    if (fits ? again != text : again.has_value()) std::abort();
     return 0;
 }
