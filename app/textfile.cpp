@@ -64,11 +64,15 @@ QStringList SplitWin1252Lines(QByteArrayView bytes) {
 }
 
 QStringList ReadTextLines(const QString& fileName) {
+    return SplitWin1252Lines(ReadFileBytes(fileName));
+}
+
+QByteArray ReadFileBytes(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) Fail(f, fileName);
-    return SplitWin1252Lines(bytes);
+    return bytes;
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines) {
@@ -78,10 +82,33 @@ void WriteTextLines(const QString& fileName, const QStringList& lines) {
     WriteFileBytes(fileName, bytes);
 }
 
+void UseFileBytes(const QString& fileName, const std::function<void(QByteArrayView)>& use) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
+    const qint64 size = f.size();
+    if (uchar* mapped = size > 0 ? f.map(0, size) : nullptr) {
+        use(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
+        return; // unmapped when f closes
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) Fail(f, fileName);
+    use(bytes);
+}
+
 void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
+    bool done = false;
+    WriteFileParts(fileName, [&]() -> QByteArrayView {
+        if (done) return {};
+        done = true;
+        return bytes;
+    });
+}
+
+void WriteFileParts(const QString& fileName, const std::function<QByteArrayView()>& next) {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) Fail(f, fileName);
-    if (f.write(bytes.data(), bytes.size()) != bytes.size()) Fail(f, fileName);
+    for (QByteArrayView part = next(); !part.isEmpty(); part = next())
+        if (f.write(part.data(), part.size()) != part.size()) Fail(f, fileName);
     // commit() does not report a failure of its own final flush
     if (!f.flush() || !f.commit()) Fail(f, fileName);
 }

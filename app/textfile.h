@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Characters that Windows-1252 cannot hold become "?".
 QByteArray ToWin1252(const QString& text);
@@ -17,6 +18,14 @@ QStringList SplitWin1252Lines(QByteArrayView bytes);
 // Reads a whole text file. Throws EInOutError when it cannot be read.
 QStringList ReadTextLines(const QString& fileName);
 
+// The file's bytes as they are. Throws EInOutError when it cannot be read.
+QByteArray ReadFileBytes(const QString& fileName);
+
+// Calls `use` with the file's bytes, mapped into memory where the system
+// allows it (no copy, no fresh buffer), read otherwise. Throws EInOutError
+// when the file cannot be read.
+void UseFileBytes(const QString& fileName, const std::function<void(QByteArrayView)>& use);
+
 // Writes each line followed by CR LF. The file is written to a temporary file
 // in the same folder and renamed over the target, so a failed write leaves an
 // existing file intact. Throws EInOutError on failure.
@@ -24,3 +33,7 @@ void WriteTextLines(const QString& fileName, const QStringList& lines);
 
 // Replaces the file's contents with the bytes, the same safe way.
 void WriteFileBytes(const QString& fileName, QByteArrayView bytes);
+
+// The same with the contents in parts: `next` gives one part after the other
+// and an empty one at the end. A large file so needs no buffer of its size.
+void WriteFileParts(const QString& fileName, const std::function<QByteArrayView()>& next);

@@ -90,8 +90,7 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         {"zmin_ohm", e.Search.MinY},
         {"points_between", e.Search.Distance},
         {"keff_percent", e.Coupling.KEffPercent},
-        // null when the mode's formula has no value for these frequencies
-        {"kmode_percent", e.Coupling.KModePercent ? QJsonValue(*e.Coupling.KModePercent) : QJsonValue()},
+        {"kmode_percent", *e.Coupling.KModePercent}, // an evaluation without it is refused
         {"qmech", e.Coupling.QMech},
     };
     for (const auto& [name, mode] : kModes)

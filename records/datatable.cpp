@@ -1,5 +1,7 @@
 #include "records/datatable.h"
 
+#include "records/tablenumber.h"
+
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -20,15 +22,7 @@ QString ValueOf(const QString& line) {
 }
 
 std::optional<double> Number(QStringView item) {
-    const std::string s = item.toString().toStdString();
-    const char* begin = s.data();
-    const char* end = begin + s.size();
-    if (begin != end && *begin == '+') ++begin;
-    double v = 0;
-    const auto [stop, ec] = std::from_chars(begin, end, v);
-    if (stop != end || (ec != std::errc{} && ec != std::errc::result_out_of_range) || begin == end)
-        return std::nullopt;
-    return v;
+    return ReadTableItem(item.toString().toStdString());
 }
 
 } // namespace
@@ -47,7 +41,7 @@ std::string TableNumber(double v) {
     return std::string(v < 0 ? "-" : " ") + text.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") + digits;
 }
 
-QStringList DataTableLines(const DataTableHeader& h, const std::vector<DataTableRow>& rows) {
+QStringList DataTableHeaderLines(const DataTableHeader& h) {
     QStringList l;
     l << "Impedance Measurement on " + h.Date + " at " + h.Time + " by " + h.Operator << QString()
       << "Material              : " + h.Material << "Sample Name           : " + h.SampleName
@@ -60,14 +54,18 @@ QStringList DataTableLines(const DataTableHeader& h, const std::vector<DataTable
       << h.ModeName.leftJustified(4, u' ', true) + "          [%]: " + h.KMode
       << "Q(mech)          : " + h.QMech << QString()
       << "Frequency [kHz]\t" + h.YTitle.left(80) + "\t" + h.Y2Title.left(80);
+    return l;
+}
+
+QStringList DataTableLines(const DataTableHeader& header, const std::vector<DataTableRow>& rows) {
+    QStringList l = DataTableHeaderLines(header);
     for (const DataTableRow& r : rows)
         l << QString::fromStdString(TableNumber(r.X) + "\t" + TableNumber(r.A) + "\t" + TableNumber(r.B));
     return l;
 }
 
-DataTableText ParseDataTable(const QStringList& lines) {
-    DataTableText t;
-    DataTableHeader& h = t.Header;
+DataTableHeader ParseDataTableHeader(const QStringList& lines) {
+    DataTableHeader h;
     const QString first = Line(lines, 1);
     const qsizetype by = first.indexOf(QStringLiteral(" by "));
     h.Operator = by < 0 ? QString() : first.mid(by + 4).left(kMaxValue);
@@ -94,6 +92,12 @@ DataTableText ParseDataTable(const QStringList& lines) {
         h.YTitle = tab2 < 0 ? titles.mid(tab1 + 1) : titles.mid(tab1 + 1, tab2 - tab1 - 1);
         h.Y2Title = tab2 < 0 ? QString() : titles.mid(tab2 + 1).left(kMaxValue);
     }
+    return h;
+}
+
+DataTableText ParseDataTable(const QStringList& lines) {
+    DataTableText t;
+    t.Header = ParseDataTableHeader(lines);
 
     qsizetype last = lines.size(); // blank lines at the end are no rows
     while (last > kHeaderLines && lines[last - 1].trimmed().isEmpty())

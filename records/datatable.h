@@ -48,6 +48,9 @@ std::string TableNumber(double v);
 // Lines 1 to 20 and the rows.
 QStringList DataTableLines(const DataTableHeader& header, const std::vector<DataTableRow>& rows);
 
+// Lines 1 to 20 alone.
+QStringList DataTableHeaderLines(const DataTableHeader& header);
+
 // A table as read: the header fields, the rows read, and - when a row was not
 // three numbers - the number and text of that line; the rows before it stay.
 struct DataTableText {
@@ -64,3 +67,6 @@ struct DataTableText {
 // 20. Each row needs three numbers separated by blanks or tabs; more items
 // are ignored, blank lines at the end are not rows.
 DataTableText ParseDataTable(const QStringList& lines);
+
+// The header fields from lines 1 to 20 (fewer lines leave fields empty).
+DataTableHeader ParseDataTableHeader(const QStringList& lines);

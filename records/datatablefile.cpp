@@ -1,12 +1,33 @@
 #include "records/datatablefile.h"
 
 #include "app/textfile.h"
+#include "records/datatablebytes.h"
+
+#include <algorithm>
 
 DataTableText ReadDataTableFile(const QString& fileName) {
-    return ParseDataTable(ReadTextLines(fileName));
+    DataTableText t;
+    UseFileBytes(fileName, [&t](QByteArrayView bytes) { t = ParseDataTableBytes(bytes); });
+    return t;
 }
 
 void WriteDataTableFile(const QString& fileName, const DataTableHeader& header,
                         const std::vector<DataTableRow>& rows) {
-    WriteTextLines(fileName, DataTableLines(header, rows));
+    // the header, then the rows in parts that stay in the cache, with no
+    // buffer of the file's size
+    constexpr std::size_t kPartRows = 4096;
+    QByteArray part = DataTableBytes(header, {});
+    std::size_t next = 0;
+    bool headerDone = false;
+    WriteFileParts(fileName, [&]() -> QByteArrayView {
+        if (!headerDone) {
+            headerDone = true;
+            return part;
+        }
+        const std::size_t end = std::min(rows.size(), next + kPartRows);
+        part.clear();
+        AppendDataTableRows(part, rows.data() + next, rows.data() + end);
+        next = end;
+        return part;
+    });
 }

@@ -98,7 +98,8 @@ void TForm1::LoadProtocol() {
     const auto answer = dialogs_.OpenFile(OpenDialog1);
     if (!answer) return;
     session_.ProtocolFileName = answer->FileName;
-    if (FileSizeKB(answer->FileName.toStdString()) > kMaxProtocolKB) {
+    const std::optional<QString> text = ReadProtocolText(answer->FileName);
+    if (!text) {
         dialogs_.MessageDlg(QStringLiteral("File is too large!"), MsgKind::Error, mbOK);
         session_.ProtocolFileName = previous;
         return;
@@ -106,7 +107,7 @@ void TForm1::LoadProtocol() {
     {
         const QSignalBlocker programChange(ui_->Memo1);
         ui_->Memo1->clear();
-        ui_->Memo1->setPlainText(ReadTextLines(answer->FileName).join(u'\n'));
+        ui_->Memo1->setPlainText(*text);
     }
     if (dialogs_.MessageDlg(QStringLiteral("Add Current Header?"), MsgKind::Confirmation, mbYesNo) ==
         ModalResult::mrYes)

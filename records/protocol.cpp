@@ -1,6 +1,7 @@
 #include "records/protocol.h"
 
 #include "app/misc.h"
+#include "app/textfile.h"
 
 namespace {
 
@@ -34,4 +35,9 @@ QStringList HeaderLines(const QString& material, const QString& sampleName, cons
                         const QString& date, const QString& time, const QString& operatorName) {
     return {QStringLiteral(" "), "Material         : " + material, "Sample Name      : " + sampleName,
             "Notes            : " + notes, "Measurement on " + date + " at " + time + " by " + operatorName};
+}
+
+std::optional<QString> ReadProtocolText(const QString& fileName) {
+    if (FileSizeKB(fileName.toStdString()) > kMaxProtocolKB) return std::nullopt;
+    return ReadTextLines(fileName).join(u'\n');
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The texts of the window that a heading or data line is built from.
 struct ProtocolFields {
@@ -28,3 +29,8 @@ QStringList HeaderLines(const QString& material, const QString& sampleName, cons
 
 // Protocol files above this size are not loaded (30 KiB and more).
 constexpr qint64 kMaxProtocolKB = 30;
+
+// The text a protocol file shows on the protocol page: its lines joined by
+// line feeds, or nothing when the file is larger than kMaxProtocolKB. Throws
+// EInOutError when the file cannot be read.
+std::optional<QString> ReadProtocolText(const QString& fileName);

@@ -5,7 +5,7 @@ QUARVEX_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg-dev libtirpc-dev rpcsvc-proto libeigen3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfast-float-dev
   fonts-liberation2 poppler-utils locales
   # installing and packaging: manual pages, menu entry, metainfo and file
   # type checks (xdg-mime through GLib's and shared-mime-info's lookups), cpack

@@ -1,15 +1,52 @@
-// Feeds arbitrary bytes to the data table reader. Nothing may crash or
-// allocate beyond the input; what was read must write and read back the same.
+// Feeds arbitrary bytes to the data table readers. Nothing may crash or
+// allocate beyond the input; the byte reader must give exactly what the line
+// reader gives, and what was read must write (both ways, to the same bytes)
+// and read back the same.
 #include "app/textfile.h"
 #include "records/datatable.h"
+#include "records/datatablebytes.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+bool SameBits(double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
+
+bool SameHeader(const DataTableHeader& a, const DataTableHeader& b) {
+    return a.Operator == b.Operator && a.Material == b.Material && a.SampleName == b.SampleName &&
+           a.Notes == b.Notes && a.Geometry == b.Geometry && a.DistanceMM == b.DistanceMM &&
+           a.AreaMM2 == b.AreaMM2 && a.SpotKHz == b.SpotKHz && a.Capacity == b.Capacity &&
+           a.LossTangent == b.LossTangent && a.Permittivity == b.Permittivity && a.FMin == b.FMin &&
+           a.FMax == b.FMax && a.KEff == b.KEff && a.ModeName == b.ModeName && a.KMode == b.KMode &&
+           a.QMech == b.QMech && a.YTitle == b.YTitle && a.Y2Title == b.Y2Title;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QStringList lines = SplitWin1252Lines(QByteArrayView(reinterpret_cast<const char*>(data), size));
-    const DataTableText t = ParseDataTable(lines);
-    const DataTableText again = ParseDataTable(DataTableLines(t.Header, t.Rows));
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const DataTableText t = ParseDataTable(SplitWin1252Lines(bytes));
+
+    const DataTableText fast = ParseDataTableBytes(bytes);
+    if (fast.BadLine != t.BadLine || fast.BadText != t.BadText || fast.Rows.size() != t.Rows.size() ||
+        !SameHeader(fast.Header, t.Header))
+        std::abort();
+    for (std::size_t i = 0; i < t.Rows.size(); ++i)
+        if (!SameBits(fast.Rows[i].X, t.Rows[i].X) || !SameBits(fast.Rows[i].A, t.Rows[i].A) ||
+            !SameBits(fast.Rows[i].B, t.Rows[i].B))
+            std::abort();
+
+    const QStringList lines = DataTableLines(t.Header, t.Rows);
+    QByteArray written;
+    for (const QString& line : lines)
+        written += ToWin1252(line) + "\r\n";
+    if (DataTableBytes(t.Header, t.Rows) != written) std::abort();
+
+    const DataTableText again = ParseDataTable(lines);
     if (again.BadLine || again.Rows.size() != t.Rows.size()) std::abort();
     for (std::size_t i = 0; i < t.Rows.size(); ++i) {
         const DataTableRow& a = t.Rows[i];

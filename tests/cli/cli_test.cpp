@@ -218,30 +218,18 @@ TEST_F(Cli, EvaluatePrintsTheWindowsResults) {
     EXPECT_EQ(narrow["fmax_kHz"].toDouble(), 105);
 }
 
-// Antiresonance four times the resonance: the planar formula has no value
-// there, so the mode's coupling factor is null while keff is given.
-TEST_F(Cli, EvaluateWithoutTheModesCouplingFactor) {
-    TFastGraph g;
-    const std::pair<double, double> points[] = {{90, 400}, {100, 10}, {200, 300}, {400, 9000}, {450, 500}};
-    for (const auto& [x, y] : points) {
-        g.AddPoint(1, x, y);
-        g.AddPoint(2, x, -80);
-    }
-    g.XAxis.Min = 50;
-    g.XAxis.Max = 500;
-    g.SaveToFile(Path("wide.dia"));
-    ASSERT_EQ(Run({"evaluate", Path("wide.dia"), "--mode", "kp"}), kCliOk) << err_.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
-    EXPECT_EQ(o["fmax_kHz"].toDouble(), 400);
-    EXPECT_TRUE(o["kmode_percent"].isNull());
-    EXPECT_GT(o["keff_percent"].toDouble(), 90);
-}
-
 TEST_F(Cli, EvaluateRefusals) {
     SaveSpectrum(Path("spectrum.dia"));
     SaveSpectrum(Path("nospot.dia"), false);
     TFastGraph empty;
     empty.SaveToFile(Path("empty.dia"));
+    // antiresonance at four times the resonance: the planar formula has no value there
+    TFastGraph wide;
+    for (const auto& [x, y] : {std::pair{90.0, 400.0}, {100.0, 10.0}, {200.0, 300.0}, {400.0, 9000.0}})
+        wide.AddPoint(1, x, y), wide.AddPoint(2, x, -80);
+    wide.XAxis.Min = 50;
+    wide.XAxis.Max = 500;
+    wide.SaveToFile(Path("wide.dia"));
     struct Case {
         QStringList args;
         int status;
@@ -257,6 +245,7 @@ TEST_F(Cli, EvaluateRefusals) {
         {{"evaluate", Path("spectrum.dia"), "--from", "1,5"}, kCliUsage, "needs a number"},
         {{"evaluate", Path("spectrum.dia"), "--area", "5"}, kCliUsage, "go together"},
         {{"evaluate", Path("missing.dia")}, kCliFailed, "missing.dia"},
+        {{"evaluate", Path("wide.dia"), "--mode", "kp"}, kCliFailed, "no real value"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << c.args.join(' ').toStdString();
