@@ -3,6 +3,7 @@
 #include "cli/datatablecommands.h"
 
 #include "chart/fastgraph.h"
+#include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
 #include "records/datatablechart.h"
@@ -10,15 +11,6 @@
 
 #include <QTextStream>
 #include <map>
-
-namespace {
-
-int Refuse(QTextStream& err, const QString& problem) {
-    err << "quarvex-cli: " << problem << "\n";
-    return kCliUsage;
-}
-
-} // namespace
 
 int ToTextCommand(const QStringList& args, QTextStream& err) {
     std::map<QString, QString> fields;
@@ -29,15 +21,15 @@ int ToTextCommand(const QStringList& args, QTextStream& err) {
         if (a == "--visible") {
             visibleOnly = true;
         } else if (a == "--sample" || a == "--operator" || a == "--material" || a == "--notes") {
-            if (i + 1 >= args.size()) return Refuse(err, a + " needs a text");
+            if (i + 1 >= args.size()) return CliRefuse(err, a + " needs a text");
             fields[a] = args[++i];
         } else if (a.startsWith("--")) {
-            return Refuse(err, "unknown option " + a);
+            return CliRefuse(err, "unknown option " + a);
         } else {
             files << a;
         }
     }
-    if (files.size() != 2) return Refuse(err, "totext takes a diagram file and a data table file");
+    if (files.size() != 2) return CliRefuse(err, "totext takes a diagram file and a data table file");
     TFastGraph chart;
     chart.LoadFromFile(files[0]);
     DataTableHeader h = ChartDataTableHeader(chart);
@@ -51,7 +43,7 @@ int ToTextCommand(const QStringList& args, QTextStream& err) {
 
 int FromTextCommand(const QStringList& args, QTextStream& err) {
     if (args.size() != 2 || args[0].startsWith("--") || args[1].startsWith("--"))
-        return Refuse(err, "fromtext takes a data table file and a diagram file");
+        return CliRefuse(err, "fromtext takes a data table file and a diagram file");
     TFastGraph chart;
     LoadMeasurement(chart, args[0]);
     chart.SaveToFile(args[1]);

@@ -1,6 +1,7 @@
 #include "cli/evaluatecommand.h"
 
 #include "chart/fastgraph.h"
+#include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
 #include "evaluation/chartevaluation.h"
@@ -12,30 +13,6 @@
 #include <cmath>
 #include <map>
 
-namespace {
-
-// A number as typed on the command line: decimal point, whatever the locale.
-std::optional<double> Number(const QString& text) {
-    const std::string s = text.toStdString();
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-const std::map<QString, VibrationMode> kModes = {{"k31", VibrationMode::k31},
-                                                 {"k33", VibrationMode::k33},
-                                                 {"kt", VibrationMode::kt},
-                                                 {"k15", VibrationMode::k15},
-                                                 {"kp", VibrationMode::kp}};
-
-int Refuse(QTextStream& err, const QString& problem) {
-    err << "quarvex-cli: " << problem << "\n";
-    return kCliUsage;
-}
-
-} // namespace
-
 int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     ChartEvaluationRequest request;
     QStringList files;
@@ -45,16 +22,16 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
             files << a;
             continue;
         }
-        if (i + 1 >= args.size()) return Refuse(err, a + " needs a value");
+        if (i + 1 >= args.size()) return CliRefuse(err, a + " needs a value");
         const QString value = args[++i];
         if (a == "--mode") {
-            if (!kModes.count(value)) return Refuse(err, "--mode takes k31, k33, kt, k15 or kp");
-            request.Mode = kModes.at(value);
+            if (!CliModes().count(value)) return CliRefuse(err, "--mode takes k31, k33, kt, k15 or kp");
+            request.Mode = CliModes().at(value);
             continue;
         }
-        const auto v = Number(value);
+        const auto v = CliNumber(value);
         if (!v)
-            return Refuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
+            return CliRefuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
         if (a == "--from")
             request.FromKHz = v;
         else if (a == "--to")
@@ -66,11 +43,11 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         else if (a == "--area")
             request.AreaMM2 = v;
         else
-            return Refuse(err, "unknown option " + a);
+            return CliRefuse(err, "unknown option " + a);
     }
-    if (files.size() != 1) return Refuse(err, "evaluate takes one diagram or data table file");
+    if (files.size() != 1) return CliRefuse(err, "evaluate takes one diagram or data table file");
     if (request.DistanceMM.has_value() != request.AreaMM2.has_value())
-        return Refuse(err, "--distance and --area go together");
+        return CliRefuse(err, "--distance and --area go together");
 
     TFastGraph chart;
     LoadMeasurement(chart, files[0]);
@@ -84,7 +61,7 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     QJsonObject o{
         {"from_kHz", e.FromKHz},
         {"to_kHz", e.ToKHz},
-        {"mode", kModes.begin()->first},
+        {"mode", CliModes().begin()->first},
         {"fmin_kHz", e.Coupling.FMinKHz},
         {"fmax_kHz", e.Coupling.FMaxKHz},
         {"zmin_ohm", e.Search.MinY},
@@ -93,7 +70,7 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         {"kmode_percent", *e.Coupling.KModePercent}, // an evaluation without it is refused
         {"qmech", e.Coupling.QMech},
     };
-    for (const auto& [name, mode] : kModes)
+    for (const auto& [name, mode] : CliModes())
         if (mode == request.Mode) o["mode"] = name;
     if (e.Spot) {
         o["spot_kHz"] = request.SpotKHz;

@@ -1,6 +1,7 @@
 #include "cli/fitcommand.h"
 
 #include "chart/fastgraph.h"
+#include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
 #include "evaluation/bvdfit.h"
@@ -13,26 +14,6 @@
 #include <map>
 
 namespace {
-
-// A number as typed on the command line: decimal point, whatever the locale.
-std::optional<double> Number(const QString& text) {
-    const std::string s = text.toStdString();
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-const std::map<QString, VibrationMode> kModes = {{"k31", VibrationMode::k31},
-                                                 {"k33", VibrationMode::k33},
-                                                 {"kt", VibrationMode::kt},
-                                                 {"k15", VibrationMode::k15},
-                                                 {"kp", VibrationMode::kp}};
-
-int Refuse(QTextStream& err, const QString& problem) {
-    err << "quarvex-cli: " << problem << "\n";
-    return kCliUsage;
-}
 
 QJsonValue OrNull(const std::optional<double>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -51,31 +32,31 @@ int FitCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             files << a;
             continue;
         }
-        if (i + 1 >= args.size()) return Refuse(err, a + " needs a value");
+        if (i + 1 >= args.size()) return CliRefuse(err, a + " needs a value");
         const QString value = args[++i];
         if (a == "--mode") {
-            if (!kModes.count(value)) return Refuse(err, "--mode takes k31, k33, kt, k15 or kp");
+            if (!CliModes().count(value)) return CliRefuse(err, "--mode takes k31, k33, kt, k15 or kp");
             modeName = value;
-            request.Mode = kModes.at(value);
+            request.Mode = CliModes().at(value);
             continue;
         }
-        const auto v = Number(value);
+        const auto v = CliNumber(value);
         if (!v)
-            return Refuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
+            return CliRefuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
         if (a == "--from")
             from = v;
         else if (a == "--to")
             to = v;
         else if (a == "--poisson") {
             if (!(*v >= 0 && *v < 0.5))
-                return Refuse(err, "--poisson takes a Poisson ratio from 0 up to 0.5");
+                return CliRefuse(err, "--poisson takes a Poisson ratio from 0 up to 0.5");
             request.Poisson = *v;
         } else
-            return Refuse(err, "unknown option " + a);
+            return CliRefuse(err, "unknown option " + a);
     }
-    if (files.size() != 1) return Refuse(err, "fit takes one diagram or data table file");
-    if (from.has_value() != to.has_value()) return Refuse(err, "--from and --to go together");
-    if (from && !(*from < *to)) return Refuse(err, "--from must be below --to");
+    if (files.size() != 1) return CliRefuse(err, "fit takes one diagram or data table file");
+    if (from.has_value() != to.has_value()) return CliRefuse(err, "--from and --to go together");
+    if (from && !(*from < *to)) return CliRefuse(err, "--from must be below --to");
 
     TFastGraph chart;
     LoadMeasurement(chart, files[0]);

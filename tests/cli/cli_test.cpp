@@ -23,7 +23,7 @@ QByteArray ReadAll(const QString& path) {
     return f.readAll();
 }
 
-class Cli : public ::testing::Test {
+class Cli : public CliFixture {
   protected:
     void SetUp() override {
         TFastGraph g;
@@ -36,14 +36,6 @@ class Cli : public ::testing::Test {
         g.Comments = QStringList{"sample 7"};
         g.SaveToFile(Path("in.dia"));
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    int Run(const QStringList& args) { return run_(args); }
-
-    QTemporaryDir dir_;
-    CliRun run_;
-    const QString& out_ = run_.out;
-    const QString& err_ = run_.err;
 };
 
 TEST_F(Cli, InfoPrintsTheFieldsAsJson) {

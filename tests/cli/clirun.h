@@ -1,20 +1,28 @@
 #pragma once
-// Runs quarvex-cli's commands in the test's process, keeping what they wrote.
+// Runs quarvex-cli's commands in the test's process, in a temporary folder,
+// keeping what they wrote.
 #include "cli/clicommands.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <gtest/gtest.h>
 
-struct CliRun {
-    int operator()(const QStringList& args) {
-        out.clear();
-        err.clear();
-        QTextStream outStream(&out), errStream(&err);
-        const int status = RunCli(args, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
+class CliFixture : public ::testing::Test {
+  protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    int Run(const QStringList& args) {
+        out_.clear();
+        err_.clear();
+        QTextStream out(&out_), err(&err_);
+        const int status = RunCli(args, out, err);
+        out.flush();
+        err.flush();
         return status;
     }
-    QString out, err;
+
+    QTemporaryDir dir_;
+    QString out_, err_;
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-class CliTable : public ::testing::Test {
+class CliTable : public CliFixture {
   protected:
     // A resonance at 100 kHz and an antiresonance at 110 kHz, the spot point
     // of 1 nF at 1 kHz, saved zoomed to 50 .. 200 kHz as the window saves it.
@@ -43,16 +43,8 @@ class CliTable : public ::testing::Test {
         g.XAxis.Max = 200;
         g.SaveToFile(Path("s.dia"));
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    int Run(const QStringList& args) { return run_(args); }
 
     QJsonObject Json() const { return QJsonDocument::fromJson(out_.toUtf8()).object(); }
-
-    QTemporaryDir dir_;
-    CliRun run_;
-    const QString& out_ = run_.out;
-    const QString& err_ = run_.err;
 };
 
 TEST_F(CliTable, ToTextWritesTheHeaderAndEveryPoint) {

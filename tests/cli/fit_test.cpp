@@ -15,7 +15,7 @@
 
 namespace {
 
-class CliFit : public ::testing::Test {
+class CliFit : public CliFixture {
   protected:
     // The single-mode sample from lo to hi (kHz) in series 1 to 4, saved
     // with the x range shown.
@@ -33,14 +33,6 @@ class CliFit : public ::testing::Test {
         g.XAxis.Max = hi + 1;
         g.SaveToFile(Path(name));
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-
-    int Run(const QStringList& args) { return run_(args); }
-
-    QTemporaryDir dir_;
-    CliRun run_;
-    const QString& out_ = run_.out;
-    const QString& err_ = run_.err;
 };
 
 TEST_F(CliFit, PrintsTheCircuitAndItsFrequencies) {
