@@ -102,8 +102,8 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "                                    points in it; --average sets the point\n"
                           "                                    averaging first. No fixture compensation.\n"
                           "                                    Progress goes to standard error when it\n"
-                          "                                    is a terminal; Ctrl-C stops the\n"
-                          "                                    measurement and writes nothing\n"
+                          "                                    is a terminal; Ctrl-C or SIGTERM stops\n"
+                          "                                    the measurement and writes nothing\n"
                           "  report FILE OUT.pdf [OPTIONS]     print the window's one-page report of a\n"
                           "                                    diagram (.dia) or data table (.txt) to a\n"
                           "                                    PDF file on A4: the chart with the sample,\n"
@@ -126,7 +126,8 @@ const char* const kHelp = "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
                           "     the analyzer did not answer or sent a damaged trace (the reason on\n"
                           "     standard error)\n"
                           "  2  unknown command or wrong arguments\n"
-                          "  130  the measurement was stopped by Ctrl-C\n";
+                          "  130  the measurement was stopped by Ctrl-C\n"
+                          "  143  the measurement was stopped by SIGTERM\n";
 
 int Usage(QTextStream& err, const QString& problem = {}) {
     if (!problem.isEmpty()) err << "quarvex-cli: " << problem << "\n";
@@ -179,22 +180,32 @@ int Export(const QStringList& args, QTextStream& err) {
     return kCliOk;
 }
 
+// Set by the signal handler, read by the measurement: lock-free atomics are
+// safe to touch in a handler.
 std::atomic<bool> interrupted{false};
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    interruptSignal = signal;
     interrupted = true;
 }
 
-// Ctrl-C stops the measurement as "Stop" does.
+// Ctrl-C (SIGINT) and SIGTERM stop the measurement as "Stop" does; the exit
+// status then tells which signal it was (128 + its number).
 int MeasureStoppable(const QStringList& args, QTextStream& out, QTextStream& err) {
     interrupted = false;
+    interruptSignal = 0;
     struct sigaction on {
-    }, previous{};
+    }, previousInt{}, previousTerm{};
     on.sa_handler = OnInterrupt;
     sigemptyset(&on.sa_mask);
-    sigaction(SIGINT, &on, &previous);
-    const int rc = Measure(args, out, err, interrupted);
-    sigaction(SIGINT, &previous, nullptr);
+    sigaction(SIGINT, &on, &previousInt);
+    sigaction(SIGTERM, &on, &previousTerm);
+    int rc = Measure(args, out, err, interrupted);
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    if (rc == kCliStopped && interruptSignal != 0) rc = 128 + interruptSignal;
     return rc;
 }
 

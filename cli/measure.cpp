@@ -158,15 +158,15 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
     });
     sicl.CloseDevice(connection.Id);
 
-    if (!completed) {
+    if (!completed && run.Error() == 0) {
         err << "quarvex-cli: measurement stopped, nothing written\n";
         return kCliStopped;
     }
-    if (!connection.Found) {
+    if (!connection.Found && run.Error() == 0) {
         err << "quarvex-cli: no analyzer answers at " << o.Address << "\n";
         return 1;
     }
-    if (!rangeKnown) {
+    if (!rangeKnown || run.Error() != 0) {
         err << "quarvex-cli: the analyzer at " << o.Address << " did not answer (time-out)\n";
         return 1;
     }

@@ -20,6 +20,9 @@ namespace {
 struct Stopped {};
 
 constexpr int kSettleAfterOpenMs = 1000;
+// How long "HOLD" may take after a stop or a time-out: a stopped sequence
+// ends within a second also where the analyzer no longer answers.
+constexpr long kHoldAfterEndMs = 300;
 
 // One sweep read into `out`; false, with the error logged, when a trace did
 // not arrive whole (the values missing from it would read as 0 Ohm and 0
@@ -50,7 +53,7 @@ void ShowNewTraces(const hp4294::Device& device, const Display& display) {
 } // namespace
 
 void Run::CheckStop() const {
-    if (StopRequested()) throw Stopped{};
+    if (StopRequested() || (timeouts_ && timeouts_->Status() != 0)) throw Stopped{};
 }
 
 void Run::Wait(int ms) const {
@@ -64,17 +67,35 @@ void Run::Wait(int ms) const {
 }
 
 bool Execute(Run& run, const std::function<void(Run&)>& sequence) {
-    try {
-        const sicl::StopFlagScope stoppable(&run.stop_);
-        sequence(run);
-        return true;
-    } catch (const Stopped&) {
-        // The sweep that may still run ends here; a reply still owed from the
-        // stopped exchange is dropped by the session layer when it comes.
-        SendCommand(run.Device, "HOLD");
-        run.Out.Log("Measurement stopped.");
-        return false;
+    run.error_ = 0;
+    bool stopped = false;
+    {
+        const sicl::TimeoutEndsScope timeouts;
+        struct Watch {
+            Run& run;
+            ~Watch() { run.timeouts_ = nullptr; }
+        } watch{run};
+        run.timeouts_ = &timeouts;
+        try {
+            const sicl::StopFlagScope stoppable(&run.stop_);
+            sequence(run);
+        } catch (const Stopped&) {
+            stopped = true;
+        }
+        // a time-out in the last step, after which no step looked
+        run.error_ = timeouts.Status();
     }
+    if (!stopped && run.error_ == 0) return true;
+    {
+        // The sweep that may still run ends here; a reply still owed from the
+        // ended exchange is dropped by the session layer when it comes.
+        const sicl::TimeoutCapScope brief(kHoldAfterEndMs);
+        SendCommand(run.Device, "HOLD");
+    }
+    run.Out.Log(run.error_
+                    ? std::string("Error: No answer from Agilent 4294A - ") + igeterrstr(run.error_) + "!"
+                    : std::string("Measurement stopped."));
+    return false;
 }
 
 void Connect(Run& run, TSicl& sicl, std::int32_t address, std::int32_t previousId, Connection& out) {

@@ -9,6 +9,7 @@
 // result, for the caller to show. A stop request ends it at its next step and
 // ends a wait for the analyzer within about 20 ms; the analyzer is then left
 // holding and the link in step (a reply that comes after the stop is dropped).
+// A time-out ends it the same way: the analyzer is not waited for again.
 
 #include "instrument/hp4294.h"
 
@@ -20,6 +21,9 @@
 #include <vector>
 
 class TSicl;
+namespace sicl {
+class TimeoutEndsScope;
+}
 
 namespace acquisition {
 
@@ -43,19 +47,28 @@ class Run {
     Host& Out;
     hp4294::Device Device; // set by the connect sequence once the analyzer is open
     bool StopRequested() const { return stop_.load(); }
-    // Ends the sequence when a stop was requested.
+    // Ends the sequence when a stop was requested or a call to the analyzer
+    // timed out.
     void CheckStop() const;
     // Waits ms milliseconds, or until a stop is requested (which ends the sequence).
     void Wait(int ms) const;
+    // The status of the time-out that ended the last Execute early; 0 when
+    // it completed or was stopped.
+    int Error() const { return error_; }
 
   private:
     friend bool Execute(Run& run, const std::function<void(Run&)>& sequence);
     const std::atomic<bool>& stop_;
+    const sicl::TimeoutEndsScope* timeouts_ = nullptr;
+    int error_ = 0;
 };
 
 // Runs the sequence on this thread with the analyzer calls stoppable by
 // `stop`. When it was stopped, the analyzer is told to hold its sweep, the
-// log gets "Measurement stopped." and the result is false. Other errors pass.
+// log gets "Measurement stopped." and the result is false. When a call to the
+// analyzer timed out, the sequence ends there as after a stop, the log gets
+// "Error: No answer from Agilent 4294A - " and the reason, Error() tells the
+// status and the result is false. Other errors pass.
 bool Execute(Run& run, const std::function<void(Run&)>& sequence);
 
 // ---- Connect and initialise ----

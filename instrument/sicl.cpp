@@ -16,6 +16,14 @@
 
 namespace sicl {
 namespace {
+thread_local TimeoutEndsScope* threadTimeouts = nullptr;
+} // namespace
+
+void NoteTimeout(int status) {
+    if (threadTimeouts && threadTimeouts->status_ == 0) threadTimeouts->status_ = status;
+}
+
+namespace {
 
 // Longest list item accepted by iscanf; a real number never needs more.
 constexpr std::size_t kMaxItem = 64;
@@ -38,13 +46,26 @@ struct DeviceSession {
 
 std::atomic<long> timeoutLimit{0};
 thread_local const std::atomic<bool>* threadStopFlag = nullptr;
+thread_local long threadTimeoutCap = 0;
+
+// The smaller of two limits, where 0 is none.
+long Smaller(long a, long b) {
+    if (a <= 0) return b;
+    if (b <= 0) return a;
+    return std::min(a, b);
+}
 
 // The deadline of one operation of a session.
 Deadline OperationDeadline(const DeviceSession& s) {
-    const long limit = timeoutLimit;
+    const long limit = Smaller(timeoutLimit, threadTimeoutCap);
     if (limit > 0 && (s.timeoutMs == 0 || s.timeoutMs > limit))
         return Deadline::After(limit).StoppedBy(threadStopFlag);
     return Deadline::After(s.timeoutMs).StoppedBy(threadStopFlag);
+}
+
+// The status of the time-out that ended this thread's exchange, or 0.
+int Ended() {
+    return threadTimeouts ? threadTimeouts->Status() : 0;
 }
 
 std::mutex tableMutex;
@@ -63,6 +84,7 @@ void Note(INST id, const std::string& text) {
 
 int Failed(INST id, const char* what, int status) {
     Note(id, std::string(what) + ": " + igeterrstr(status));
+    if (status == I_ERR_TIMEOUT) NoteTimeout(status);
     return status;
 }
 
@@ -195,6 +217,22 @@ sicl::StopFlagScope::~StopFlagScope() {
     threadStopFlag = previous_;
 }
 
+sicl::TimeoutEndsScope::TimeoutEndsScope() : previous_(threadTimeouts) {
+    threadTimeouts = this;
+}
+
+sicl::TimeoutEndsScope::~TimeoutEndsScope() {
+    threadTimeouts = previous_;
+}
+
+sicl::TimeoutCapScope::TimeoutCapScope(long ms) : previous_(threadTimeoutCap) {
+    threadTimeoutCap = Smaller(previous_, ms);
+}
+
+sicl::TimeoutCapScope::~TimeoutCapScope() {
+    threadTimeoutCap = previous_;
+}
+
 void sicl::SetTimeoutLimit(long ms) {
     timeoutLimit = std::max(ms, 0L);
 }
@@ -232,6 +270,7 @@ int iwrite(INST id, const char* buf, unsigned long datalen, int endi, unsigned l
     const auto s = Find(id);
     if (!s) return I_ERR_BADID;
     if (!buf && datalen > 0) return I_ERR_PARAM;
+    if (const int ended = Ended()) return ended;
     std::lock_guard io(s->io);
     const std::string data(buf ? buf : "", datalen);
     Transcript::Global().Add(id, '>', data);
@@ -247,6 +286,7 @@ int iread(INST id, char* buf, unsigned long bufsize, int* reason, unsigned long*
     const auto s = Find(id);
     if (!s) return I_ERR_BADID;
     if (!buf || bufsize == 0) return I_ERR_PARAM;
+    if (const int ended = Ended()) return ended;
     std::lock_guard io(s->io);
     const Deadline deadline = OperationDeadline(*s);
     for (;;) {
@@ -287,6 +327,7 @@ int iscanf(INST id, const char* format, double* list) {
     if (!s) return I_ERR_BADID;
     long count = 0;
     if (!ParseListFormat(format, count) || !list) return I_ERR_BADFMT;
+    if (const int ended = Ended()) return ended;
     std::lock_guard io(s->io);
     const Deadline deadline = OperationDeadline(*s);
     long got = 0;
@@ -340,6 +381,7 @@ int itimeout(INST id, long tval) {
 int iclear(INST id) {
     const auto s = Find(id);
     if (!s) return I_ERR_BADID;
+    if (const int ended = Ended()) return ended;
     std::lock_guard io(s->io);
     s->rx.clear();
     s->rxEnd = false;

@@ -80,6 +80,39 @@ class StopFlagScope {
     const std::atomic<bool>* previous_;
 };
 
+// While it lives, the first read, write, scan or clear on this thread that
+// times out ends the thread's exchange with its devices: every later read,
+// write, scan and clear made on this thread under it fails at once with the
+// same status, so that a device that stopped answering is not waited for
+// again and again. Status() tells that status (0 while none timed out).
+class TimeoutEndsScope {
+  public:
+    TimeoutEndsScope();
+    ~TimeoutEndsScope();
+    TimeoutEndsScope(const TimeoutEndsScope&) = delete;
+    TimeoutEndsScope& operator=(const TimeoutEndsScope&) = delete;
+    int Status() const { return status_; }
+
+  private:
+    friend void NoteTimeout(int status);
+    int status_ = 0;
+    TimeoutEndsScope* previous_;
+};
+
+// While it lives, every read, write, scan and clear made on this thread ends
+// after at most ms, whatever the session's time-out (for the last words to a
+// device after a stop or a time-out).
+class TimeoutCapScope {
+  public:
+    explicit TimeoutCapScope(long ms);
+    ~TimeoutCapScope();
+    TimeoutCapScope(const TimeoutCapScope&) = delete;
+    TimeoutCapScope& operator=(const TimeoutCapScope&) = delete;
+
+  private:
+    long previous_;
+};
+
 // Caps every session's time-out at ms (0: no cap), so that tests of the
 // program's 30 s waits end quickly. Not for use by the program itself.
 void SetTimeoutLimit(long ms);

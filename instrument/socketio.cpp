@@ -94,6 +94,9 @@ int Socket::SendAll(const std::string& data, const Deadline& deadline) {
 
 int Socket::Receive(std::string& out, std::size_t max, const Deadline& deadline) {
     if (fd_ < 0) return I_ERR_NOCONN;
+    // A peer that keeps sending never holds a call past its deadline: bytes
+    // that did not make the reply in time count against it like silence.
+    if (deadline.Expired()) return deadline.Stopped() ? I_ERR_ABORTED : I_ERR_TIMEOUT;
     char buf[16384];
     for (;;) {
         const ssize_t n = ::recv(fd_, buf, std::min(max, sizeof buf), 0);

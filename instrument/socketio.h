@@ -33,7 +33,8 @@ class Socket {
     int Connect(const std::string& host, int port, const Deadline& deadline);
     int SendAll(const std::string& data, const Deadline& deadline);
     // Appends what has arrived (at least one byte, at most max) to out;
-    // I_ERR_NOCONN when the peer closed the connection.
+    // I_ERR_NOCONN when the peer closed the connection. Once the deadline has
+    // passed it takes nothing more, however much has arrived.
     int Receive(std::string& out, std::size_t max, const Deadline& deadline);
     // Drops whatever has arrived and not been read, without waiting.
     void Discard();

@@ -30,6 +30,12 @@ class Deadline {
         d.stop_ = flag;
         return d;
     }
+    // The same deadline ms later (an unlimited one stays unlimited).
+    Deadline Later(long ms) const {
+        Deadline d = *this;
+        if (d.at_) *d.at_ += std::chrono::milliseconds(ms);
+        return d;
+    }
     bool Unlimited() const { return !at_; }
     bool Stopped() const { return stop_ && stop_->load(); }
     bool Expired() const { return Stopped() || (at_ && Clock::now() >= *at_); }

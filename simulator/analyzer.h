@@ -109,7 +109,11 @@ class AnalyzerInterpreter {
 
     const AnalyzerState& State() const { return state_; }
     const AnalyzerConfig& Config() const { return config_; }
-    void SetFaults(const Faults& faults) { config_.Fault = faults; }
+    // New faults; the answers of SilentAfter count from here.
+    void SetFaults(const Faults& faults) {
+        config_.Fault = faults;
+        answers_ = 0;
+    }
     // The commands that were not understood, most recent last (at most 20).
     const std::deque<std::string>& Errors() const { return errors_; }
 

@@ -123,8 +123,8 @@ struct SimServer::Impl {
     ServerOptions options;
     std::mutex analyzerMutex;
     AnalyzerInterpreter analyzer;
-    int listeners[4] = {-1, -1, -1, -1}; // raw, adapter, vxi11, portmapper
-    int ports[4] = {-1, -1, -1, -1};
+    int listeners[5] = {-1, -1, -1, -1, -1}; // raw, adapter, vxi11, portmapper, vxi11 abort channel
+    int ports[5] = {-1, -1, -1, -1, -1};
     int wake[2] = {-1, -1};
     std::atomic<bool> stop{false};
     std::list<Connection> connections;
@@ -309,6 +309,8 @@ struct SimServer::Impl {
             Portmapper(c, x, xid, proc);
         else if (prog == DEVICE_CORE && vers == DEVICE_CORE_VERSION)
             Core(c, x, xid, proc);
+        else if (prog == DEVICE_ASYNC && vers == DEVICE_ASYNC_VERSION)
+            Async(c, x, xid, proc);
         else if (prog == DEVICE_CORE)
             Reply<char>(c, xid, PROG_MISMATCH, nullptr, nullptr);
         else
@@ -365,6 +367,7 @@ struct SimServer::Impl {
             } else {
                 r.lid = nextLid++;
                 r.maxRecvSize = kMaxRecvSize;
+                r.abortPort = static_cast<u_short>(std::max(ports[4], 0));
                 c.links[r.lid] = Vxi11Link{};
             }
             Reply(c, xid, SUCCESS, reinterpret_cast<xdrproc_t>(xdr_Create_LinkResp), &r);
@@ -435,6 +438,38 @@ struct SimServer::Impl {
             Reply<char>(c, xid, PROC_UNAVAIL, nullptr, nullptr);
             return;
         }
+    }
+
+    // The abort channel: device_abort ends the link's reads that wait, on
+    // whichever connection they were made, with the abort error.
+    void Async(Connection& c, XDR& x, u_int xid, u_int proc) {
+        if (proc == 0) {
+            Reply<char>(c, xid, SUCCESS, nullptr, nullptr);
+            return;
+        }
+        if (proc != device_abort) {
+            Reply<char>(c, xid, PROC_UNAVAIL, nullptr, nullptr);
+            return;
+        }
+        Device_Link lid = 0;
+        if (!Decode(c, x, xid, reinterpret_cast<xdrproc_t>(xdr_Device_Link), lid)) return;
+        Device_Error result{};
+        result.error = vxi11::kInvalidLinkId;
+        for (Connection& core : connections) {
+            if (!core.links.count(lid)) continue;
+            result.error = vxi11::kNoError;
+            for (auto it = core.pendingReads.begin(); it != core.pendingReads.end();) {
+                if (it->lid != lid) {
+                    ++it;
+                    continue;
+                }
+                Device_ReadResp r{};
+                r.error = vxi11::kAbort;
+                Reply(core, it->xid, SUCCESS, reinterpret_cast<xdrproc_t>(xdr_Device_ReadResp), &r);
+                it = core.pendingReads.erase(it);
+            }
+        }
+        Reply(c, xid, SUCCESS, reinterpret_cast<xdrproc_t>(xdr_Device_Error), &result);
     }
 
     // Answers the device_reads whose data is ready or whose time has run out.
@@ -563,7 +598,7 @@ struct SimServer::Impl {
     }
 
     void Run() {
-        const Kind kinds[4] = {Kind::Raw, Kind::Adapter, Kind::Vxi11, Kind::Vxi11};
+        const Kind kinds[5] = {Kind::Raw, Kind::Adapter, Kind::Vxi11, Kind::Vxi11, Kind::Vxi11};
         while (!stop) {
             std::vector<pollfd> fds;
             fds.push_back({wake[0], POLLIN, 0});
@@ -581,9 +616,9 @@ struct SimServer::Impl {
             }
             if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
             if (fds[0].revents & POLLIN) break;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 5; ++i)
                 if (listeners[i] >= 0 && (fds[1 + i].revents & POLLIN)) Accept(listeners[i], kinds[i]);
-            std::size_t k = 5;
+            std::size_t k = 6;
             const auto now = Clock::now();
             for (auto it = connections.begin(); it != connections.end();) {
                 Connection& c = *it;
@@ -617,9 +652,10 @@ bool SimServer::Listen(std::string& error) {
         error = std::strerror(errno);
         return false;
     }
-    const int wanted[4] = {impl_->options.RawPort, impl_->options.AdapterPort, impl_->options.Vxi11Port,
-                           impl_->options.PortmapperPort};
-    for (int i = 0; i < 4; ++i) {
+    // the gateway's abort channel on a free port, which create_link tells
+    const int wanted[5] = {impl_->options.RawPort, impl_->options.AdapterPort, impl_->options.Vxi11Port,
+                           impl_->options.PortmapperPort, impl_->options.Vxi11Port < 0 ? -1 : 0};
+    for (int i = 0; i < 5; ++i) {
         if (wanted[i] < 0) continue;
         impl_->listeners[i] = ListenOn(impl_->options.BindAddress, wanted[i], error, impl_->ports[i]);
         if (impl_->listeners[i] < 0) return false;

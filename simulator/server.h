@@ -5,7 +5,8 @@
 //   "++" adapter a GPIB-Ethernet adapter of the "++addr" kind with the analyzer
 //                at one GPIB address behind it
 //   VXI-11       the core channel of a LAN/GPIB gateway (create_link,
-//                device_write, device_read, device_clear, destroy_link), and
+//                device_write, device_read, device_clear, destroy_link), its
+//                abort channel (device_abort) on a free port, and
 //                the portmapper's GETPORT on the same port and, optionally,
 //                on a portmapper port of its own
 // All connections share one analyzer; each keeps its own replies. One thread

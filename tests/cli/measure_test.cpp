@@ -8,7 +8,9 @@
 #include "instrument/sicl.h"
 #include "tests/e2e/quarvexsim.h"
 #include "tests/instrument/measuringform.h"
+#include "tests/instrument/streamingpeer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -157,6 +159,38 @@ TEST_F(Measure, CtrlCStopsAndWritesNothing) {
     EXPECT_EQ(cli.exitCode(), kCliStopped);
     EXPECT_TRUE(cli.readAllStandardError().contains("measurement stopped, nothing written"));
     EXPECT_FALSE(QFile::exists(Path("m.dia")));
+}
+
+// SIGINT and SIGTERM while the analyzer's side keeps sending bytes that never
+// make a reply (a VXI-11 peer gone wrong): the measurement ends at once with
+// a message, a status that names the signal, and no file.
+TEST_F(Measure, SignalsEndAMeasurementStuckOnAStreamingPeer) {
+    const struct {
+        int signal;
+        int rc;
+    } cases[] = {{SIGINT, kCliStopped}, {SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        StreamingPeer peer(StreamingPeer::Kind::Trickle);
+        QProcess cli;
+        cli.start(QUARVEX_CLI, {"measure", "--connect", QString::fromStdString(peer.Vxi11Interface()),
+                                "--out", Path("m.dia")});
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        QThread::msleep(700);
+        ASSERT_EQ(cli.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(cli.processId()), c.signal);
+        QElapsedTimer clock;
+        clock.start();
+        const bool finished = cli.waitForFinished(10000);
+        if (!finished) cli.kill();
+        ASSERT_TRUE(finished);
+        // the connection's own 5 s (and a second of settling) were not waited out
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), c.rc);
+        EXPECT_TRUE(cli.readAllStandardError().contains("measurement stopped, nothing written"));
+        EXPECT_FALSE(QFile::exists(Path("m.dia")));
+    }
 }
 
 } // namespace

@@ -120,4 +120,57 @@ TEST_F(Engine, StopInASweepEndsTheWaitAndKeepsTheLinkInStep) {
     EXPECT_EQ(start, 40); // Hz, not the "1" that the stopped completion query would have got
 }
 
+// An analyzer that falls silent at some step of "Read New Spectrum" (spot
+// step, then the sweeps, in one run as quarvex-cli measures): the one call
+// that timed out ends the whole sequence with its error; nothing is waited
+// for again and only "HOLD" goes out after it.
+class SilentAnalyzer : public Engine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SilentAnalyzer, OneTimeOutEndsTheSequence) {
+    acquisition::Connection c;
+    Connect(c);
+    sim::Faults silent;
+    silent.SilentAfter = GetParam(); // answers still given
+    sicl::SetSimulatorFaults("sim0", silent);
+    sicl::SetTimeoutLimit(300); // the 30 s and 2 s waits end after 300 ms
+    sicl::Transcript::Global().Clear();
+    host.log.clear();
+    const acquisition::Display display{1, true, false, 0.04, 110000, 0.04, 110000};
+    acquisition::Run run(host, stop, device);
+    acquisition::SpotReading spot;
+    std::vector<acquisition::Sweep> sweeps;
+    const bool completed = acquisition::Execute(run, [&](acquisition::Run& r) {
+        spot = acquisition::Spot(r, 1, display);
+        sweeps = acquisition::NewSpectrum(r, c.DeviceStartKHz, c.DeviceStopKHz, display);
+    });
+    sicl::SetTimeoutLimit(0);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(run.Error(), I_ERR_TIMEOUT);
+    EXPECT_EQ(host.log, std::vector<std::string>{"Error: No answer from Agilent 4294A - Timeout occurred!"});
+    EXPECT_TRUE(sweeps.empty());
+    // one time-out, and after it nothing but "HOLD"
+    const auto entries = sicl::Transcript::Global().Entries();
+    int timeouts = 0;
+    std::vector<std::string> writtenAfter;
+    for (const auto& e : entries) {
+        if (e.Kind == '!' && e.Data.find("Timeout occurred") != std::string::npos) ++timeouts;
+        if (e.Kind == '>' && timeouts > 0) writtenAfter.push_back(e.Data);
+    }
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(writtenAfter, std::vector<std::string>{"HOLD\r\n"});
+
+    // the next sequence waits again, and measures once the analyzer answers
+    sicl::SetSimulatorFaults("sim0", sim::Faults{});
+    host.log.clear();
+    EXPECT_TRUE(acquisition::Execute(
+        run, [&](acquisition::Run& r) { sweeps = acquisition::MorePoints(r, display); }));
+    EXPECT_EQ(run.Error(), 0);
+    EXPECT_EQ(sweeps.size(), 1u);
+    EXPECT_TRUE(host.log.empty());
+}
+
+// silent at the spot's completion wait, at its first trace, at the first
+// sweep's completion wait, at the first sweep's second trace
+INSTANTIATE_TEST_SUITE_P(Steps, SilentAnalyzer, ::testing::Values(0, 1, 3, 5));
+
 } // namespace

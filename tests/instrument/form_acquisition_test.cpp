@@ -5,11 +5,14 @@
 #include "app/misc.h"
 #include "instrument/sicl.h"
 #include "instrument/simlink.h"
+#include "simulator/server.h"
 #include "tests/instrument/measuringform.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -425,7 +428,7 @@ TEST(Reconnect, FollowsTheFieldsAndEnablesOnlyWhatFoundTheAnalyzer) {
     EXPECT_TRUE(CommandsSent().empty());
 }
 
-// The analyzer stops answering in the middle of the first sweep.
+// The analyzer stops answering in the spot step of "Read New Spectrum".
 TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     sicl::ResetSimulators();
     sicl::Transcript::Global().Clear();
@@ -449,16 +452,15 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     // nothing measured, nothing shown: no zeros standing in for missing values
     for (int series = 1; series <= 4; ++series)
         EXPECT_EQ(f.Count(series), 0) << series;
-    EXPECT_EQ(f.Log(), (QStringList{"Spot values not evaluated: the analyzer returned no |Z| or theta.",
-                                    "Error: Incomplete trace from Agilent 4294A - no points added!"}));
-    // the second segment was not started
+    // the spot step's time-out ends the action: the sweeps are not started
+    EXPECT_EQ(f.Log(), QStringList{"Error: No answer from Agilent 4294A - Timeout occurred!"});
     const Strings sent = CommandsSent();
-    EXPECT_EQ(Find(sent, "SING"), -1);
-    EXPECT_EQ(Find(sent, "STAR 5000000.000"), -1);
+    EXPECT_EQ(Find(sent, "MEAS IMPH;SING"), -1);
+    EXPECT_EQ(sent.back(), "HOLD");
     // the action ended as usual: cursor, message, analyzer display, buttons
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(f.session.GraphMessage.isEmpty());
-    EXPECT_EQ(f.dialogs.Sounds, sounds + 2);
+    EXPECT_EQ(f.dialogs.Sounds, sounds); // no beep: the action did not finish
     EXPECT_EQ(f.dialogs.Messages.size(), messages);
     EXPECT_TRUE(f.ui->Button6->isEnabled());
 
@@ -487,5 +489,80 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(f.session.DeviceId, 0);
 }
+
+// A call that a VXI-11 gateway holds (the analyzer never completes its
+// sweep, the wait is 30 s): "Stop", Escape and closing the window each end it
+// at once, and the analyzer is told to hold.
+enum class Ending { StopButton, Escape, CloseWindow };
+
+class StuckVxi11Call : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(StuckVxi11Call, EndsAtOnce) {
+    sim::ServerOptions options;
+    options.RawPort = options.AdapterPort = -1;
+    options.Vxi11Port = 0;
+    sim::SimServer gateway(options);
+    std::string error;
+    ASSERT_TRUE(gateway.Listen(error)) << error;
+    gateway.Start();
+    MeasuringForm f;
+    f.form->show();
+    f.dialogs.MessageAnswers = {ModalResult::mrCancel}; // no compensation
+    f.Connect(QStringLiteral("lan[127.0.0.1:%1]:gpib0").arg(gateway.Vxi11Port()));
+    ASSERT_TRUE(f.ui->Button6->isEnabled()) << f.Log().join('\n').toStdString();
+    sim::Faults stuck;
+    stuck.OpcMissing = true;
+    gateway.SetFaults(stuck);
+    f.ui->Memo2->clear();
+    sicl::Transcript::Global().Clear();
+
+    // once the completion query is out, end the wait as the user would
+    Clock::time_point endedAt{};
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const Strings sent = CommandsSent();
+        if (endedAt != Clock::time_point{} || Find(sent, "*OPC?") < 0) return;
+        endedAt = Clock::now();
+        switch (GetParam()) {
+        case Ending::StopButton:
+            f.graph->findChild<QPushButton*>(QStringLiteral("StopButton"))->click();
+            break;
+        case Ending::Escape: {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(f.ui->Edit7, &escape);
+            break;
+        }
+        case Ending::CloseWindow:
+            f.form->close();
+            break;
+        }
+    });
+    poll.start(5);
+    f.ui->Button6->click();
+    poll.stop();
+    ASSERT_NE(endedAt, Clock::time_point{});
+    EXPECT_LT(Clock::now() - endedAt, std::chrono::seconds(3)); // not the 30 s wait
+    EXPECT_EQ(f.Log(), QStringList{"Measurement stopped."});
+    EXPECT_EQ(CommandsSent().back(), "HOLD");
+    EXPECT_EQ(f.Count(3), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(f.form->isVisible(), GetParam() != Ending::CloseWindow);
+    f.form.reset();
+    gateway.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StuckVxi11Call,
+                         ::testing::Values(Ending::StopButton, Ending::Escape, Ending::CloseWindow),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Ending::StopButton:
+                                 return std::string("StopButton");
+                             case Ending::Escape:
+                                 return std::string("Escape");
+                             case Ending::CloseWindow:
+                                 return std::string("CloseWindow");
+                             }
+                             return std::string();
+                         });
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "instrument/transcript.h"
 #include "instrument/vxi11link.h"
 #include "simulator/server.h"
+#include "tests/instrument/streamingpeer.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -234,6 +236,43 @@ TEST_P(TransportTest, NoDeviceAtTheAddress) {
     }
 }
 
+// A stop from another thread ends a read that waits for a reply that never
+// comes, long before the session's time-out; the link stays in step: the next
+// command goes out and, once the analyzer answers again, the next query gets
+// its own reply (a VXI-11 gateway is told to drop the read it still holds).
+TEST_P(TransportTest, StopFromAnotherThreadEndsAWaitingRead) {
+    sim::Faults f;
+    f.OpcMissing = true;
+    StartServer(WithFaults(f));
+    Connect();
+    session.Sicl->SetTimeout(session.DeviceId, 20000);
+    session.Sicl->WriteText(session.DeviceId, "*OPC?");
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    std::string reply;
+    const auto t0 = Clock::now();
+    {
+        const sicl::StopFlagScope stoppable(&stop);
+        session.Sicl->ReadText(session.DeviceId, reply);
+    }
+    const auto took = Clock::now() - t0;
+    stopper.join();
+    EXPECT_EQ(session.Sicl->Status, I_ERR_ABORTED);
+    EXPECT_EQ(reply, "Operation stopped");
+    EXPECT_LT(took, std::chrono::seconds(3)); // the time-out was 20 s
+    session.Sicl->SetTimeout(session.DeviceId, 2000);
+    session.Sicl->WriteText(session.DeviceId, "HOLD");
+    EXPECT_EQ(session.Sicl->Status, 0);
+    server->SetFaults(sim::Faults{});
+    session.Sicl->ClearDevice(session.DeviceId);
+    double start = 0;
+    EXPECT_EQ(QueryReal(session, "STAR", start), 40);
+    EXPECT_EQ(session.Sicl->Status, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Net, TransportTest, ::testing::Values(Net::Raw, Net::Adapter, Net::Vxi11),
                          [](const auto& info) { return Name(info.param); });
 
@@ -285,6 +324,59 @@ TEST(Transport, HostNameLookUpEndsAtTheTimeOut) {
     sicl::SetNameLookupForTests({});
     s.Stop();
 }
+
+// A VXI-11 peer that keeps sending bytes that never make the reply: the
+// call ends at its deadline, or at a stop from another thread, with a status.
+struct StreamingCase {
+    const char* name;
+    StreamingPeer::Kind kind;
+    bool stop;           // stopped after 200 ms instead of waiting for the 400 ms deadline
+    const char* outcome; // how the open ended
+};
+
+class StreamingVxi11Peer : public ::testing::TestWithParam<StreamingCase> {};
+
+TEST_P(StreamingVxi11Peer, CallEndsAtTheDeadlineOrTheStop) {
+    const StreamingCase c = GetParam();
+    StreamingPeer peer(c.kind);
+    Transcript::Global().Clear();
+    std::atomic<bool> stop{false};
+    std::thread stopper;
+    if (c.stop)
+        stopper = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = true;
+        });
+    else
+        sicl::SetTimeoutLimit(400);
+    const std::string address = peer.Vxi11Interface() + ",17";
+    const auto t0 = Clock::now();
+    INST id = 0;
+    {
+        const sicl::StopFlagScope stoppable(&stop);
+        id = iopen(address.c_str());
+    }
+    const auto took = Clock::now() - t0;
+    sicl::SetTimeoutLimit(0);
+    if (stopper.joinable()) stopper.join();
+    EXPECT_EQ(id, 0);
+    // far below the 5 s an open may take when it is stopped
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    const auto entries = Transcript::Global().Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().Data, "iopen " + address + ": " + c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StreamingVxi11Peer,
+    ::testing::Values(
+        StreamingCase{"RandomBytes", StreamingPeer::Kind::RandomBytes, false, "I/O error"},
+        StreamingCase{"Trickle", StreamingPeer::Kind::Trickle, false, "Timeout occurred"},
+        StreamingCase{"ForeignReplies", StreamingPeer::Kind::ForeignReplies, false, "Timeout occurred"},
+        StreamingCase{"TrickleStopped", StreamingPeer::Kind::Trickle, true, "Operation stopped"},
+        StreamingCase{"ForeignRepliesStopped", StreamingPeer::Kind::ForeignReplies, true,
+                      "Operation stopped"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Transport, PortmapperTellsTheCorePort) {
     sim::ServerOptions o;
