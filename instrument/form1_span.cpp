@@ -3,6 +3,7 @@
 // options.
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/misc.h"
 #include "app/numread.h"
@@ -99,20 +100,20 @@ void TForm1::CheckBox2Click() {
 // The range fields are read strictly (a sign counts, trailing text ends the
 // number); the other field of the pair is taken as it stands.
 void TForm1::Edit1Exit() {
-    const double value = ReadDecimalStrict(ui_->Edit1->text().toStdString());
+    const double value = FieldDecimalStrict(ui_->Edit1->text().toStdString());
     if (value == session_.SpanStart) return;
     session_.SpanStart = measuring::LimitSpanKHz(value);
-    session_.SpanStop = ParseReal(ui_->Edit2->text().toStdString());
+    session_.SpanStop = FieldReal(ui_->Edit2->text().toStdString());
     zoom(session_.SpanStart, session_.SpanStop);
     ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::Edit2Exit() {
-    const double value = ReadDecimalStrict(ui_->Edit2->text().toStdString());
+    const double value = FieldDecimalStrict(ui_->Edit2->text().toStdString());
     if (value == session_.SpanStop) return;
     session_.SpanStop = measuring::LimitSpanKHz(value);
     ui_->Edit2->setText(Fixed3(session_.SpanStop));
-    session_.SpanStart = ParseReal(ui_->Edit1->text().toStdString());
+    session_.SpanStart = FieldReal(ui_->Edit1->text().toStdString());
     zoom(session_.SpanStart, session_.SpanStop);
     ui_->fastgraph1->Invalidate();
 }

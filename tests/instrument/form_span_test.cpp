@@ -60,7 +60,7 @@ TEST_F(FormSpanTest, MeasurementChartAtStart) {
 
 // Two raw points, 1 kHz / 1000 Ohm / -60 degrees (a capacitive sample) and
 // 200 kHz / 50 Ohm / +30 degrees; expected values worked out by hand with
-// w = 2 pi f, d = 1 mm, Ar = 78.54 mm^2, e0 = 8.85e-15.
+// w = 2 pi f, d = 1 mm, Ar = 100 mm^2 (the area field's start text), e0 = 8.85e-15.
 TEST_F(FormSpanTest, ParameterRowsDeriveTheDisplayedPair) {
     struct Case {
         int row;
@@ -74,7 +74,7 @@ TEST_F(FormSpanTest, ParameterRowsDeriveTheDisplayedPair) {
         {7, 1.837762984739307e-07, 0.577350269189626, -3.1830988618379075e-08, 1.7320508075688776, "Cs [F]",
          "D []"},
         {9, 5e-4, 8.660254037844386e-4, 0.017320508075688773, -0.01, "G [S]", "B [S]"},
-        {21, 158637.76503729564, 114486.94543490406, -10258.453351212183, 19829.720629661955, "eps' []",
+        {21, 124594.10066029201, 89918.04694457367, -8056.98926204205, 15574.262582536501, "eps' []",
          "eps'' []"},
     };
     AddRaw(1, 1000, -60);

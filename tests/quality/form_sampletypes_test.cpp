@@ -55,13 +55,14 @@ TEST_F(SampleTypesTest, DamagedCatalogueAtStart) {
 
 TEST_F(SampleTypesTest, ChoosingATypeFillsTheFieldsAsTheyStand) {
     Start({Typed("B", "1.5", "hull.dia"), kPztA, Typed("B", " 2,5 nF", "other.dia")});
-    session.CapacitanceNF = 3;
+    session.CapacitanceNF = 3.5;
     Choose(1); // the first "B": the last record of that name wins
     EXPECT_EQ(Fields(), (QStringList{" 2,5 nF", "1", "100", "10", "50", "5"}));
-    EXPECT_EQ(Values(), (std::vector<double>{2, 1, 100, 10, 50, 5}));
+    // the value of the text the field shows, its comma a decimal mark
+    EXPECT_EQ(Values(), (std::vector<double>{2.5, 1, 100, 10, 50, 5}));
     EXPECT_EQ(session.HullCurveFile, "other.dia");
     EXPECT_EQ(ui->Edit25->text(), "other.dia");
-    EXPECT_EQ(Verdicts(), (QStringList{"DEFECT", "DEFECT", "DEFECT"})); // C 3 is on the limit 2 + 1
+    EXPECT_EQ(Verdicts(), (QStringList{"DEFECT", "DEFECT", "DEFECT"})); // C 3.5 is on the limit 2.5 + 1
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     Choose(2);
@@ -110,7 +111,7 @@ TEST_F(SampleTypesTest, LeavingAValueFieldRewritesItWithNineDecimals) {
         double value;
     } cases[] = {
         {"12.5", "12.500000000", 12.5},
-        {"12,5", "12.000000000", 12}, // a comma is no decimal separator, whatever the locale
+        {"12,5", "12.500000000", 12.5}, // a comma is a decimal mark, whatever the locale
         {" -3 nF", "3.000000000", 3},
         {"abc", "0.000000000", 0},
         {"2E3", "2000.000000000", 2000},
