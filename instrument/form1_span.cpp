@@ -118,12 +118,13 @@ void TForm1::Edit2Exit() {
     ui_->fastgraph1->Invalidate();
 }
 
-// Visual options: the chart shows them at its next rendering.
+// Visual options: the chart repaints with them at once.
 
 void TForm1::Button15Click() {
     if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(ui_->Shape1))) {
         SetShapeBrushColor(ui_->Shape1, *color);
         ui_->fastgraph1->Series[1].Color = *color;
+        ui_->fastgraph1->Invalidate();
     }
 }
 
@@ -131,6 +132,7 @@ void TForm1::Button16Click() {
     if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(ui_->Shape2))) {
         SetShapeBrushColor(ui_->Shape2, *color);
         ui_->fastgraph1->Series[2].Color = *color;
+        ui_->fastgraph1->Invalidate();
     }
 }
 
@@ -139,6 +141,7 @@ void TForm1::Edit13Exit() {
         measuring::LimitLineWidth(ReadIntegerLenient(ui_->Edit13->text().toStdString()));
     ui_->Edit13->setText(QString::fromStdString(FormatInt(width)));
     ui_->fastgraph1->Series[1].Width = width;
+    ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::Edit16Exit() {
@@ -146,8 +149,9 @@ void TForm1::Edit16Exit() {
         measuring::LimitLineWidth(ReadIntegerLenient(ui_->Edit16->text().toStdString()));
     ui_->Edit16->setText(QString::fromStdString(FormatInt(width)));
     ui_->fastgraph1->Series[2].Width = width;
+    ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::CheckBox5Click() {
-    ui_->fastgraph1->ShowPoints = ui_->CheckBox5->isChecked();
+    ui_->fastgraph1->SetShowPoints(ui_->CheckBox5->isChecked());
 }

@@ -7,8 +7,10 @@
 #include "instrument/simlink.h"
 #include "tests/instrument/measuringform.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,6 +295,50 @@ TEST_F(FormSpanTest, CurveColoursAndPoints) {
     EXPECT_TRUE(graph->ShowPoints);
     ui->CheckBox5->click();
     EXPECT_FALSE(graph->ShowPoints);
+}
+
+// Every visual option changes the chart on screen at once: what the widget
+// shows right after the change is what a fresh rendering gives, and differs
+// from the picture before.
+TEST_F(FormSpanTest, VisualOptionsShowAtOnce) {
+    form->show();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    for (int i = 0; i <= 20; ++i) {
+        graph->AddPoint(1, 20000 + 4000 * i, 100 + 50 * (i % 5));
+        graph->AddPoint(2, 20000 + 4000 * i, -80 + 10 * (i % 3));
+    }
+    graph->Invalidate();
+    QApplication::processEvents();
+    dialogs.ColorAnswers = {0x00FF00, 0x123456};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"Show Points", [&] { ui->CheckBox5->click(); }},
+        {"line width A",
+         [&] {
+             ui->Edit13->setText("6");
+             form->Edit13Exit();
+         }},
+        {"line width B",
+         [&] {
+             ui->Edit16->setText("5");
+             form->Edit16Exit();
+         }},
+        {"colour A", [&] { ui->Button15->click(); }},
+        {"colour B", [&] { ui->Button16->click(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QImage before = graph->grab().toImage();
+        step.change();
+        QApplication::processEvents();
+        const QImage shown = graph->grab().toImage();
+        graph->Invalidate();
+        const QImage fresh = graph->grab().toImage();
+        EXPECT_EQ(shown, fresh);
+        EXPECT_NE(shown, before);
+    }
 }
 
 // The pixels of the picture on screen inside a rectangle, by colour.
