@@ -168,6 +168,8 @@ void TForm1::Button22Click() {
     if (!change) return;
     ReplaceCatalogue(files, change->Records, QString::fromStdString(TimeStamp()));
     if (change->Matches == 0) list->addItem(name);
+    // the type now stands selected: its verdicts show at once
+    ComboBox2Change();
     dialogs_.MessageDlg(QStringLiteral("Type ") + name + QStringLiteral(" added."), MsgKind::Information,
                         mbOK);
 }

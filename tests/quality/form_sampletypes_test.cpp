@@ -190,6 +190,41 @@ TEST_F(SampleTypesTest, AddingAppendsTheEightLines) {
         << Backups()[0].toStdString();
 }
 
+// A type just added stands selected, and its verdicts show at once.
+TEST_F(SampleTypesTest, AnAddedTypeIsJudgedAtOnce) {
+    const struct {
+        const char* name;
+        bool fromSample; // "Use Current Sample Data [+/-10%]", else typed values and "Add / Replace Type"
+        QStringList verdicts;
+    } cases[] = {{"typed", false, {"OK", "DEFECT", "DEFECT"}}, {"from the sample", true, {"OK", "OK", "OK"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        dialogs.Messages.clear();
+        Start({Typed("B", "1")});
+        session.CapacitanceNF = 12.5;
+        session.LossTangentE4 = 200;
+        session.KEffPercent = 47;
+        ui->Edit4->setText("S1");
+        if (c.fromSample) {
+            QTest::mouseClick(ui->Button23, Qt::LeftButton);
+        } else {
+            TypeName("S1");
+            Enter(ui->Edit21, "12.5");
+            Enter(ui->Edit22, "1.25");
+            Enter(ui->Edit23, "150");
+            Enter(ui->Edit24, "15");
+            Enter(ui->Edit20, "60");
+            Enter(ui->Edit26, "6");
+            EXPECT_EQ(Verdicts(), QStringList(3, "---")); // a typed name selects no type yet
+            QTest::mouseClick(ui->Button22, Qt::LeftButton);
+        }
+        EXPECT_EQ(Said(MsgKind::Information), QStringList{"Type S1 added."});
+        EXPECT_EQ(ui->ComboBox2->currentText(), "S1");
+        EXPECT_EQ(Verdicts(), c.verdicts);
+    }
+}
+
 TEST_F(SampleTypesTest, ReplacingAsksAndKeepsThePosition) {
     Start({Typed("A", "1"), kPztA, Typed("B", "2")});
     Choose(2);
