@@ -4,6 +4,7 @@
 
 #include "app/appdirs.h"
 #include "app/exithandlers.h"
+#include "app/fieldnumber.h"
 #include "app/guard.h"
 #include "app/misc.h"
 #include "app/session.h"
@@ -97,8 +98,11 @@ void TForm1::SetWorkingFolders() {
 
 void TForm1::SetSessionStartValues() {
     session_.SetStartValues();
-    session_.BiasVolts = ParseReal(ui_->Edit15->text().toStdString());
-    session_.OscLevelVolts = ParseReal(ui_->Edit14->text().toStdString());
+    session_.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
+    session_.OscLevelVolts = FieldReal(ui_->Edit14->text().toStdString());
+    // the electrode distance and area used are the ones the "Sample" page shows
+    Edit9Exit();
+    Edit11Exit();
 }
 
 void TForm1::SetDialogFolders() {

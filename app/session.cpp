@@ -11,7 +11,7 @@ void Session::SetStartValues() {
     ProtocolHeaderDue = true;
     DeviceId = 0;
     ElectrodeDistanceMM = 1.0;
-    ElectrodeAreaMM2 = 78.54;
+    ElectrodeAreaMM2 = 100.0; // the area field's start text
     ResonanceMarked = false;
     PickMinPending = false;
     PickMaxPending = false;

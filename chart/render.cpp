@@ -10,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -86,12 +87,23 @@ class ChartRenderer {
     }
 
     // Text centred on x with its top edge at y (in its own direction when
-    // rotated), on an opaque background.
-    void DrawText(const QFont& font, int x, int y, Rotation rot, const QString& text, const QColor& color) {
+    // rotated), on an opaque background. A text kept inside is moved along
+    // its direction so that the chart's border does not cut it.
+    void DrawText(const QFont& font, int x, int y, Rotation rot, const QString& text, const QColor& color,
+                  bool keepInside = false) {
         p_.save();
         p_.setFont(font);
         const QFontMetrics fm = p_.fontMetrics();
         const int w = fm.horizontalAdvance(text);
+        if (keepInside) {
+            // the pixels the text covers along its direction: from c - before to c + after
+            const int before = rot == Rotation::Up ? w - w / 2 : w / 2;
+            const int after = w - before;
+            int& c = rot == Rotation::None ? x : y;
+            const int low = (rot == Rotation::None ? L0_ : T0_) + 1;
+            const int high = (rot == Rotation::None ? L0_ + W_ : T0_ + H_) - 1;
+            c = std::max(std::min(c, high - after), low + before);
+        }
         p_.translate(x, y);
         if (rot == Rotation::Up)
             p_.rotate(-90);
@@ -182,13 +194,13 @@ class ChartRenderer {
         switch (k) {
         case Kind::X:
             if (a.Grid) Line(grid, q, T0_ + r_.Bottom, q, T0_ + r_.Top);
-            DrawText(font_, q, axis + h_ / 2, Rotation::None, label, LabelColor(k));
+            DrawText(font_, q, axis + h_ / 2, Rotation::None, label, LabelColor(k), true);
             Line(tick, q, axis + t3, q, axis);
             break;
         case Kind::Y:
             if (a.Grid) Line(grid, L0_ + r_.Left, q, L0_ + r_.Right, q);
             DrawText(font_, static_cast<int>(RoundEven(axis - 1.5 * h_)), q, Rotation::Up, label,
-                     LabelColor(k));
+                     LabelColor(k), true);
             if (logDecade)
                 Line(tick, axis, q, axis - t3, q);
             else
@@ -196,7 +208,7 @@ class ChartRenderer {
             break;
         case Kind::Y2:
             DrawText(font_, axis + static_cast<int>(RoundEven(1.5 * h_)), q, Rotation::Down, label,
-                     LabelColor(k));
+                     LabelColor(k), true);
             Line(tick, axis, q, axis + t3, q);
             if (a.Grid) Line(grid, axis + t3, q, L0_ + r_.Left, q);
             break;

@@ -5,9 +5,25 @@
 #include <QTextStream>
 #include <cstdio>
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt names the runtime folder it falls back to when XDG_RUNTIME_DIR is unset,
+// on every start; the tool never uses that folder, so the note is only noise
+// on standard error.
+void DropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // No window is ever shown: draw off-screen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(DropRuntimeFolderNote);
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -2,9 +2,9 @@
 // other in the ten slots of the comparison chart.
 #include "app/controls.h"
 #include "app/errors.h"
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/guard.h"
-#include "app/numread.h"
 #include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "comparison/curveslots.h"
@@ -107,12 +107,12 @@ void TForm1::CheckBox14Click() {
 }
 
 void TForm1::Edit18Exit() {
-    ui_->qgraph->XAxis.Min = ClampComparisonRange(ReadDecimalStrict(ui_->Edit18->text().toStdString()));
+    ui_->qgraph->XAxis.Min = ClampComparisonRange(FieldDecimalStrict(ui_->Edit18->text().toStdString()));
     ui_->qgraph->Invalidate();
 }
 
 void TForm1::Edit19Exit() {
-    ui_->qgraph->XAxis.Max = ClampComparisonRange(ReadDecimalStrict(ui_->Edit19->text().toStdString()));
+    ui_->qgraph->XAxis.Max = ClampComparisonRange(FieldDecimalStrict(ui_->Edit19->text().toStdString()));
     ui_->qgraph->Invalidate();
 }
 

@@ -33,14 +33,16 @@ Complex Admittance(const Params& p, double w) {
 // Residuals of the complex admittance relative to the measured one,
 // Y(fit) Z(measured) - 1, real and imaginary parts: every point weighs
 // alike, so the antiresonance, where |Y| is small, counts as much as the
-// resonance. The unknowns are scaled to the start values.
+// resonance. The unknowns are scaled to the start values. Without the loss
+// of C0 among the unknowns it is held at 0.
 struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
-    AdmittanceFunctor(const std::vector<Sample>& samples, const Params& scale)
-        : Eigen::DenseFunctor<double>(5, static_cast<int>(2 * samples.size())), samples_(samples),
-          scale_(scale) {}
+    AdmittanceFunctor(const std::vector<Sample>& samples, const Params& scale, bool withLoss)
+        : Eigen::DenseFunctor<double>(withLoss ? 5 : 4, static_cast<int>(2 * samples.size())),
+          samples_(samples), scale_(scale) {}
 
     Params Unscaled(const InputType& x) const {
-        return {x[0] * scale_.R1, x[1] * scale_.Ws, x[2] * scale_.C1, x[3] * scale_.C0, x[4]};
+        return {x[0] * scale_.R1, x[1] * scale_.Ws, x[2] * scale_.C1, x[3] * scale_.C0,
+                x.size() > 4 ? x[4] : 0.0};
     }
 
     int operator()(const InputType& x, ValueType& fvec) const {
@@ -67,7 +69,7 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
                 w * Complex(p.D, 1) * samples_[i].Z * scale_.C0,                      // C0
                 w * p.C0 * samples_[i].Z,                                             // D
             };
-            for (int k = 0; k < 5; ++k) {
+            for (int k = 0; k < inputs(); ++k) {
                 jac(2 * i, k) = d[k].real();
                 jac(2 * i + 1, k) = d[k].imag();
             }
@@ -192,6 +194,30 @@ bool Usable(const Params& p) {
     return std::isfinite(p.R1) && std::isfinite(p.Ws) && std::isfinite(p.C1) && std::isfinite(p.C0) &&
            std::isfinite(p.D) && p.R1 > 0 && p.Ws > 0 && p.C1 > 0 && p.C0 > 0;
 }
+struct LeastSquares {
+    Params P;
+    bool Converged = false;
+    int Evaluations = 0;
+};
+
+// Levenberg-Marquardt from the start values, with or without the loss of C0
+// (starting at 0) among the unknowns.
+LeastSquares Solve(const std::vector<Sample>& samples, const Params& start, bool withLoss) {
+    AdmittanceFunctor functor(samples, start, withLoss);
+    Eigen::LevenbergMarquardt<AdmittanceFunctor> lm(functor);
+    lm.setMaxfev(400);
+    lm.setXtol(1e-12);
+    lm.setFtol(1e-14);
+    Eigen::VectorXd x = Eigen::VectorXd::Ones(functor.inputs());
+    if (withLoss) x[4] = 0;
+    const auto status = lm.minimize(x);
+    LeastSquares r;
+    r.P = functor.Unscaled(x);
+    r.Converged = status != Eigen::LevenbergMarquardtSpace::ImproperInputParameters &&
+                  status != Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation;
+    r.Evaluations = static_cast<int>(lm.nfev());
+    return r;
+}
 
 } // namespace
 
@@ -208,24 +234,18 @@ BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thet
     std::size_t iG = 0;
     const Params start = StartValues(samples, iG);
 
-    AdmittanceFunctor functor(samples, start);
-    Eigen::LevenbergMarquardt<AdmittanceFunctor> lm(functor);
-    lm.setMaxfev(400);
-    lm.setXtol(1e-12);
-    lm.setFtol(1e-14);
-    Eigen::VectorXd x = Eigen::VectorXd::Ones(5);
-    x[4] = 0;
-    const auto status = lm.minimize(x);
-    const Params p = functor.Unscaled(x);
-    if (status == Eigen::LevenbergMarquardtSpace::ImproperInputParameters ||
-        status == Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation || !Usable(p))
-        throw BvdFitRefused(kBvdNoConvergence);
+    // A loss is never negative: where the free fit gives C0 a negative loss,
+    // the best fit with a lossless C0 is the answer.
+    LeastSquares solved = Solve(samples, start, true);
+    if (solved.P.D < 0) solved = Solve(samples, start, false);
+    const Params& p = solved.P;
+    if (!solved.Converged || !Usable(p)) throw BvdFitRefused(kBvdNoConvergence);
 
     BvdFit fit;
     fit.Circuit = CircuitOf(p);
     fit.Start = CircuitOf(start);
     fit.Points = static_cast<int>(samples.size());
-    fit.Evaluations = static_cast<int>(lm.nfev());
+    fit.Evaluations = solved.Evaluations;
     const double fs = p.Ws / kTwoPi;
     const double fp = fs * std::sqrt(1 + p.C1 / p.C0);
     fit.FsKHz = fs / 1e3;

@@ -1,5 +1,6 @@
 #include "evaluation/fitdialog.h"
 
+#include "app/fieldnumber.h"
 #include "app/misc.h"
 #include "chart/fastgraph.h"
 #include "evaluation/bvdfittext.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -28,14 +28,9 @@ QString Text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A number typed into a field, "." as decimal point, nothing else around it.
+// A number typed into a field, nothing else around it.
 std::optional<double> FieldNumber(const QLineEdit* field) {
-    const std::string s = field->text().trimmed().toStdString();
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return FieldExactNumber(field->text().toStdString());
 }
 
 } // namespace

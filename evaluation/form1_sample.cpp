@@ -1,11 +1,12 @@
 // The "Sample" page: electrode distance and area, the shape with its two
 // dimension fields, the sample name and "OK".
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/misc.h"
+#include "app/samplename.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
 #include "evaluation/geometry.h"
-#include "app/samplename.h"
 #include "ui_form1.h"
 
 namespace {
@@ -15,7 +16,7 @@ QString Fixed3(double v) {
 }
 
 double Read(const QLineEdit* field) {
-    return ParseReal(field->text().toStdString());
+    return FieldReal(field->text().toStdString());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The spot values: capacitance, loss tangent and relative permittivity from
 // |Z| and theta at the spot frequency, measured or read from a loaded chart.
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/misc.h"
 #include "app/session.h"
@@ -22,7 +23,7 @@ void TForm1::EvaluateSpot(bool withPermittivity) {
         LogLine(QStringLiteral("Spot values not evaluated: the analyzer returned no |Z| or theta."));
         return;
     }
-    const double spotKHz = ParseReal(ui_->Edit7->text().toStdString());
+    const double spotKHz = FieldReal(ui_->Edit7->text().toStdString());
     if (!(spotKHz > 0)) {
         LogLine(QStringLiteral("Spot values not evaluated: the spot frequency must be above 0 kHz."));
         return;
@@ -42,7 +43,7 @@ void TForm1::EvaluateSpot(bool withPermittivity) {
 }
 
 void TForm1::EvaluateLoadedSpot(bool withPermittivity) {
-    const double f = ParseReal(ui_->Edit7->text().toStdString());
+    const double f = FieldReal(ui_->Edit7->text().toStdString());
     const TFastPointList& z = ui_->fastgraph1->Series[1].Points;
     const TFastPointList& theta = ui_->fastgraph1->Series[2].Points;
     const auto spot = FindSpotPoint({z.data(), z.size()}, {theta.data(), theta.size()}, f);
@@ -53,5 +54,5 @@ void TForm1::EvaluateLoadedSpot(bool withPermittivity) {
 }
 
 void TForm1::Edit7Exit() {
-    ui_->Edit7->setText(Fixed(3, ParseReal(ui_->Edit7->text().toStdString())));
+    ui_->Edit7->setText(Fixed(3, FieldReal(ui_->Edit7->text().toStdString())));
 }

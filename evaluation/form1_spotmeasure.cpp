@@ -1,6 +1,7 @@
 // "CT / eps / tand": the spot measurement through the acquisition engine,
 // on its own and as the first step of "Read New Spectrum", and the spot
 // point that carries its values into the new spectrum.
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/misc.h"
 #include "app/session.h"
@@ -14,7 +15,7 @@ void TForm1::Button8Click() {
 }
 
 bool TForm1::RunSpotMeasurement() {
-    const double spotKHz = ParseReal(ui_->Edit7->text().toStdString());
+    const double spotKHz = FieldReal(ui_->Edit7->text().toStdString());
     const acquisition::Display display = MeasuringDisplay();
     acquisition::SpotReading reading;
     const bool completed =
@@ -33,7 +34,7 @@ bool TForm1::RunSpotMeasurement() {
 // Only a spot value that was measured: 0 Ohm or 0 degrees never were.
 void TForm1::AddSpotPoint() {
     if (session_.SpotZ == 0 || session_.SpotTheta == 0) return;
-    const double x = ParseReal(ui_->Edit7->text().toStdString());
+    const double x = FieldReal(ui_->Edit7->text().toStdString());
     ui_->fastgraph1->AddPoint(3, x, session_.SpotZ);
     ui_->fastgraph1->AddPoint(4, x, session_.SpotTheta);
 }

@@ -1,6 +1,7 @@
 // The group "HP 4294A Settings": averaging, oscillator level and bias, sent
 // by "Apply"; "Preset"; and the open/short compensation of the sample holder.
 #include "app/dialogs.h"
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/misc.h"
 #include "app/numread.h"
@@ -28,12 +29,12 @@ void TForm1::Edit12Exit() {
 }
 
 void TForm1::Edit14Exit() {
-    session_.OscLevelVolts = measuring::LimitOscLevel(ReadDecimalStrict(ui_->Edit14->text().toStdString()));
+    session_.OscLevelVolts = measuring::LimitOscLevel(FieldDecimalStrict(ui_->Edit14->text().toStdString()));
     ui_->Edit14->setText(QString::fromStdString(Fixed3(session_.OscLevelVolts)));
 }
 
 void TForm1::Edit15Exit() {
-    session_.BiasVolts = measuring::LimitBias(ReadDecimalStrict(ui_->Edit15->text().toStdString()));
+    session_.BiasVolts = measuring::LimitBias(FieldDecimalStrict(ui_->Edit15->text().toStdString()));
     ui_->Edit15->setText(QString::fromStdString(Fixed3(session_.BiasVolts)));
 }
 

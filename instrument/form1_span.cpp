@@ -3,6 +3,7 @@
 // options.
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/misc.h"
 #include "app/numread.h"
@@ -99,30 +100,31 @@ void TForm1::CheckBox2Click() {
 // The range fields are read strictly (a sign counts, trailing text ends the
 // number); the other field of the pair is taken as it stands.
 void TForm1::Edit1Exit() {
-    const double value = ReadDecimalStrict(ui_->Edit1->text().toStdString());
+    const double value = FieldDecimalStrict(ui_->Edit1->text().toStdString());
     if (value == session_.SpanStart) return;
     session_.SpanStart = measuring::LimitSpanKHz(value);
-    session_.SpanStop = ParseReal(ui_->Edit2->text().toStdString());
+    session_.SpanStop = FieldReal(ui_->Edit2->text().toStdString());
     zoom(session_.SpanStart, session_.SpanStop);
     ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::Edit2Exit() {
-    const double value = ReadDecimalStrict(ui_->Edit2->text().toStdString());
+    const double value = FieldDecimalStrict(ui_->Edit2->text().toStdString());
     if (value == session_.SpanStop) return;
     session_.SpanStop = measuring::LimitSpanKHz(value);
     ui_->Edit2->setText(Fixed3(session_.SpanStop));
-    session_.SpanStart = ParseReal(ui_->Edit1->text().toStdString());
+    session_.SpanStart = FieldReal(ui_->Edit1->text().toStdString());
     zoom(session_.SpanStart, session_.SpanStop);
     ui_->fastgraph1->Invalidate();
 }
 
-// Visual options: the chart shows them at its next rendering.
+// Visual options: the chart repaints with them at once.
 
 void TForm1::Button15Click() {
     if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(ui_->Shape1))) {
         SetShapeBrushColor(ui_->Shape1, *color);
         ui_->fastgraph1->Series[1].Color = *color;
+        ui_->fastgraph1->Invalidate();
     }
 }
 
@@ -130,6 +132,7 @@ void TForm1::Button16Click() {
     if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(ui_->Shape2))) {
         SetShapeBrushColor(ui_->Shape2, *color);
         ui_->fastgraph1->Series[2].Color = *color;
+        ui_->fastgraph1->Invalidate();
     }
 }
 
@@ -138,6 +141,7 @@ void TForm1::Edit13Exit() {
         measuring::LimitLineWidth(ReadIntegerLenient(ui_->Edit13->text().toStdString()));
     ui_->Edit13->setText(QString::fromStdString(FormatInt(width)));
     ui_->fastgraph1->Series[1].Width = width;
+    ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::Edit16Exit() {
@@ -145,8 +149,9 @@ void TForm1::Edit16Exit() {
         measuring::LimitLineWidth(ReadIntegerLenient(ui_->Edit16->text().toStdString()));
     ui_->Edit16->setText(QString::fromStdString(FormatInt(width)));
     ui_->fastgraph1->Series[2].Width = width;
+    ui_->fastgraph1->Invalidate();
 }
 
 void TForm1::CheckBox5Click() {
-    ui_->fastgraph1->ShowPoints = ui_->CheckBox5->isChecked();
+    ui_->fastgraph1->SetShowPoints(ui_->CheckBox5->isChecked());
 }

@@ -5,6 +5,7 @@
 #include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/errors.h"
+#include "app/fieldnumber.h"
 #include "app/form1.h"
 #include "app/guard.h"
 #include "app/misc.h"
@@ -24,7 +25,7 @@ QString Fixed9(double v) {
 }
 
 double FieldValue(const QLineEdit* field) {
-    return ParseReal(field->text().toStdString());
+    return FieldReal(field->text().toStdString());
 }
 
 // The field's value, its text rewritten with nine decimals.
@@ -94,7 +95,7 @@ void TForm1::ComboBox2Change() {
             };
             for (const auto& v : values) {
                 v.field->setText(v.text);
-                v.value = ParseReal(v.text.toStdString());
+                v.value = FieldReal(v.text.toStdString());
             }
             session_.HullCurveFile = type->HullCurveFile;
             ui_->Edit25->setText(type->HullCurveFile);
@@ -167,6 +168,8 @@ void TForm1::Button22Click() {
     if (!change) return;
     ReplaceCatalogue(files, change->Records, QString::fromStdString(TimeStamp()));
     if (change->Matches == 0) list->addItem(name);
+    // the type now stands selected: its verdicts show at once
+    ComboBox2Change();
     dialogs_.MessageDlg(QStringLiteral("Type ") + name + QStringLiteral(" added."), MsgKind::Information,
                         mbOK);
 }

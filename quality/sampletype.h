@@ -1,8 +1,8 @@
 #pragma once
 // A sample type of the catalogue QC.txt: eight lines, one after the other,
 // kept as the texts of the "Quality Control" fields. The numbers are read
-// with ParseReal when a type is selected; the file holds the texts as they
-// stood when the record was written.
+// with the fields' reader (FieldReal) when a type is selected; the file holds
+// the texts as they stood when the record was written.
 
 #include <QByteArrayView>
 #include <QString>

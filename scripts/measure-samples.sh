@@ -3,9 +3,21 @@
 # with quarvex-cli and prints what "Coupling Factor" gives for each around its
 # deepest resonance below 5 MHz: f(min), f(max), keff and Q(mech).
 # For an analyzer on the LAN, use its address instead, e.g. 192.168.1.20:5025.
-# QUARVEX_CLI names the command-line tool (default: quarvex-cli on the PATH).
+# QUARVEX_CLI names the command-line tool; without it, quarvex-cli on the
+# PATH, else the one built in this checkout (build/default/cli).
 set -eu
-cli=${QUARVEX_CLI:-quarvex-cli}
+if [ -n "${QUARVEX_CLI:-}" ]; then
+    cli=$QUARVEX_CLI
+elif command -v quarvex-cli >/dev/null 2>&1; then
+    cli=quarvex-cli
+else
+    cli=$(dirname "$0")/../build/default/cli/quarvex-cli
+    if [ ! -x "$cli" ]; then
+        echo "quarvex-cli: not found on the PATH nor built in $(dirname "$0")/../build/default;" \
+            "build it (cmake --preset default && cmake --build --preset default) or set QUARVEX_CLI" >&2
+        exit 127
+    fi
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

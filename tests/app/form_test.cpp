@@ -250,7 +250,7 @@ TEST_F(FormTest, SessionStartValuesAndWorkingFolders) {
     EXPECT_FALSE(session.ProtocolDirty);
     EXPECT_EQ(session.DeviceId, 0);
     EXPECT_EQ(session.ElectrodeDistanceMM, 1.0);
-    EXPECT_EQ(session.ElectrodeAreaMM2, 78.54);
+    EXPECT_EQ(session.ElectrodeAreaMM2, 100); // as the "Sample" page shows it
     EXPECT_FALSE(session.ResonanceMarked);
     EXPECT_FALSE(session.PickMinPending);
     EXPECT_FALSE(session.PickMaxPending);
@@ -260,9 +260,15 @@ TEST_F(FormTest, SessionStartValuesAndWorkingFolders) {
     // oscillator level and bias come from the fields' texts
     ui->Edit14->setText(" 0.250 V");
     ui->Edit15->setText("-3.5");
+    // so do the electrode distance and area
+    ui->Edit9->setText("0,5");
+    ui->Edit11->setText("78.54");
     form->FormCreate();
     EXPECT_EQ(session.OscLevelVolts, 0.25);
     EXPECT_EQ(session.BiasVolts, 3.5);
+    EXPECT_EQ(session.ElectrodeDistanceMM, 0.5);
+    EXPECT_EQ(session.ElectrodeAreaMM2, 78.54);
+    EXPECT_EQ(ui->Edit11->text(), "78.540");
 }
 
 bool IsControl(const QWidget* w) {

@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "app/fieldnumber.h"
 #include "app/misc.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -202,6 +204,39 @@ TEST(ReadDecimalStrict, Table) {
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(ReadDecimalStrict(text), value) << '"' << text << '"';
+}
+
+// A comma in a field reads exactly as a point, for each of the field readers;
+// a text that is still no number reads as the reader without the comma does.
+TEST(FieldReaders, CommaReadsAsPoint) {
+    struct Case {
+        const char* typed;
+        double lenient, strict;
+        std::optional<double> exact;
+    };
+    const Case cases[] = {
+        {"0,25", 0.25, 0.25, 0.25},
+        {"0.25", 0.25, 0.25, 0.25},
+        {"-1,5", 1.5, -1.5, -1.5},
+        {" 9,5 ", 9.5, 95, 9.5},
+        {",5", 5, 0.5, 0.5},
+        {"2,5E3", 2500, 2500, 2500},
+        {"95,5 kHz", 95.5, 955, std::nullopt},
+        {"1,5,2", 15, 15, std::nullopt}, // two decimal marks: as "1.5.2"
+        {"1.5,2", 15, 15, std::nullopt},
+        {"abc", 0, 0, std::nullopt},
+        {",", 0, 0, std::nullopt},
+        {"", 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_DOUBLE_EQ(FieldReal(c.typed), c.lenient);
+        EXPECT_DOUBLE_EQ(FieldReal(c.typed), ParseReal(WithDecimalPoints(c.typed)));
+        EXPECT_DOUBLE_EQ(FieldDecimalStrict(c.typed), c.strict);
+        EXPECT_EQ(FieldExactNumber(c.typed), c.exact);
+    }
+    EXPECT_EQ(FieldExactNumber("1e400"), std::nullopt);
+    EXPECT_EQ(FieldExactNumber("inf"), std::nullopt);
 }
 
 TEST(ReadIntegerLenient, Table) {

@@ -165,6 +165,25 @@ TEST_F(Cli, TheProgramReportsStatusAndErrors) {
               "Coupling Factor");
 }
 
+// Standard error holds only what the tool has to say: nothing on success,
+// also where the session has no runtime folder and no display set.
+TEST_F(Cli, NothingOnStandardErrorWithoutARuntimeFolder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    for (const QStringList& args :
+         {QStringList{"info", Path("in.dia")}, QStringList{"export", Path("in.dia"), Path("out.bmp")}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QUARVEX_CLI, args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), kCliOk);
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "");
+    }
+}
+
 // A spectrum with a resonance at 100 kHz (10 Ohm) and an antiresonance at
 // 110 kHz, and the spot point of 1 nF at 1 kHz, as the window saves it.
 void SaveSpectrum(const QString& path, bool withSpot = true) {

@@ -6,9 +6,16 @@
 #include "records/datatable.h"
 #include "tests/instrument/measuringform.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -234,6 +241,62 @@ TEST(ComparisonPage, EleventhCurveIsRefused) {
     EXPECT_EQ(f.q().Series[19].Points.Count(), 5);
     EXPECT_EQ(f.q().Series[20].Points.Count(), 5);
     EXPECT_EQ(f.Box(10)->text(), "s10.dia");
+}
+
+// Columns [first, last] of the right-most run of dark pixels in rows
+// [top, bottom): runs closer than 4 columns belong together (one label).
+std::pair<int, int> RightMostInk(const QImage& image, int top, int bottom) {
+    auto inked = [&](int x) {
+        for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+            if (qGray(image.pixel(x, y)) < 128) return true;
+        return false;
+    };
+    int last = image.width() - 1;
+    while (last >= 0 && !inked(last))
+        --last;
+    int first = last;
+    for (int x = last - 1; x >= 0 && x >= first - 4; --x)
+        if (inked(x)) first = x;
+    return {first, last};
+}
+
+// A tick label at the chart's right edge is drawn whole inside the widget.
+TEST(ComparisonPage, RightMostTickLabelIsWhole) {
+    ComparisonForm f;
+    f.form->show();
+    f.ui->PageControl1->setCurrentWidget(f.ui->TabSheet5);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* lastLabel;
+    } cases[] = {{"100", "300", "300"}, {"150", "250", "250"}, {"1", "1000", "1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        f.ui->Edit18->setText(c.from);
+        PressEnter(f.ui->Edit18);
+        f.ui->Edit19->setText(c.to);
+        PressEnter(f.ui->Edit19);
+        QApplication::processEvents();
+        const QImage shown = f.q().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QFont font = f.q().font();
+        const int h = QFontInfo(font).pixelSize();
+        font.setPixelSize(h);
+        // the label row: below the ticks, above the axis title
+        const int axis = 1 + f.q().PlotRect.Bottom;
+        const auto [first, last] = RightMostInk(shown, axis + h / 3 + 2, axis + (3 * h) / 2);
+        // the same text drawn alone
+        QImage alone(8 * h, 2 * h, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(h, QFontMetrics(font).ascent(), QString::fromLatin1(c.lastLabel));
+        }
+        const auto [aloneFirst, aloneLast] = RightMostInk(alone, 0, alone.height());
+        EXPECT_LT(last, shown.width() - 1);
+        EXPECT_NEAR(last - first, aloneLast - aloneFirst, 1) << "ink from " << first << " to " << last;
+    }
 }
 
 TEST(ComparisonPage, RangeFieldsKeepInsideTheAnalyzersRange) {

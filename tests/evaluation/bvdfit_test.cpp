@@ -123,6 +123,40 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"thickness_plate", "thickness-plate", 1, 0, 0.01, 1e-4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A loss is never negative. Without compensation the fixture's leads pull the
+// free fit of the single-mode bar to a negative loss of C0; the fit then
+// keeps C0 lossless and still follows the measurement.
+TEST(BvdFit, LossOfC0IsNeverNegative) {
+    const sim::Sample bar = sim::Preset("single-mode-bar");
+    const sim::Fixture fixture = sim::DefaultFixture();
+    const double fs = sim::ResonanceHz(bar)[0];
+    struct Case {
+        const char* name;
+        bool throughFixture;
+        double noise;
+    };
+    const Case cases[] = {{"bare, noise off", false, 0},
+                          {"uncompensated, noise off", true, 0},
+                          {"uncompensated, noise 1e-3", true, 1e-3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spectrum s = Sweep(bar, 0.9 * fs, 1.15 * fs, 401, c.noise);
+        if (c.throughFixture) {
+            for (std::size_t i = 0; i < s.AbsZ.size(); ++i) {
+                const double f = s.AbsZ[i].X * 1e3;
+                const std::complex<double> z = sim::ThroughFixture(
+                    fixture, std::polar(s.AbsZ[i].Y, s.ThetaDeg[i].Y * std::numbers::pi / 180), f);
+                s.AbsZ[i].Y = std::abs(z);
+                s.ThetaDeg[i].Y = std::arg(z) * 180 / std::numbers::pi;
+            }
+        }
+        const BvdFit fit = FitBvd(s.AbsZ, s.ThetaDeg, {s.FromKHz, s.ToKHz, VibrationMode::k31});
+        EXPECT_GE(fit.Circuit.TanDelta, 0);
+        EXPECT_LT(fit.RelativeRms, 0.05);
+        EXPECT_LT(Rel(fit.FsKHz * 1e3, fs), 1e-3);
+    }
+}
+
 TEST(BvdFit, RefusesWithAMessage) {
     const sim::Sample disc = sim::DefaultSample();
     struct Case {

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -152,6 +153,27 @@ TEST(FitWindow, AroundTheFoundResonanceAndThePlanarMode) {
     EXPECT_NE(d->Value("kp, 2.51 approximation [%]"), "---");
 }
 
+// A decimal comma in the fit window's fields reads as a point: the same fit.
+TEST(FitWindow, DecimalCommaFitsAsPoint) {
+    MeasuringForm f;
+    ReadBar(f);
+    FitDialog* d = OpenFit(f);
+    d->SetMode(VibrationMode::kp);
+    QStringList texts;
+    for (const auto& [from, to, poisson] :
+         {std::tuple{"90,5", "114,75", "0,31"}, {"90.5", "114.75", "0.31"}}) {
+        d->FromField()->setText(from);
+        d->ToField()->setText(to);
+        d->PoissonField()->setText(poisson);
+        d->FitButton()->click();
+        ASSERT_TRUE(d->Result().has_value()) << from << ": " << d->Message().toStdString();
+        texts << d->ResultText();
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_TRUE(texts[0].contains("from 90.500 to 114.750 kHz")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("0.310")) << texts[0].toStdString();
+}
+
 TEST(FitWindow, RefusalsShowAMessageAndNoNumbers) {
     MeasuringForm f;
     ReadBar(f);
@@ -165,7 +187,8 @@ TEST(FitWindow, RefusalsShowAMessageAndNoNumbers) {
     const Case cases[] = {
         {"five points", "99.9", "100.26", "0.31", kBvdTooFewPoints},
         {"no resonance below the mode", "90.1", "98", "0.31", kBvdNoResonance},
-        {"decimal comma", "90,5", "115", "0.31", "From and To need"},
+        {"no number", "90,5 kHz", "115", "0.31", "From and To need"},
+        {"Poisson ratio no number", "90", "115", "0,3,1", "Poisson ratio"},
         {"from above to", "110", "95", "0.31", "From and To need"},
         {"Poisson ratio out of range", "90", "115", "0.6", "Poisson ratio"},
     };

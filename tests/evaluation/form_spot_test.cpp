@@ -93,10 +93,10 @@ TEST_F(SpotEvaluation, SpotFrequencyZeroIsNotEvaluated) {
 TEST_F(SpotEvaluation, GeometryCountsFromTheNextEvaluation) {
     Measured(159154.943, -89);
     form->EvaluateSpot(true);
-    ASSERT_EQ(ui->Label27->text(), "1439");
+    ASSERT_EQ(ui->Label27->text(), "1130"); // with the shown 1.000 mm and 100.000 mm²
     Enter(ui->Edit9, "2");
     Enter(ui->Edit11, "50");
-    EXPECT_EQ(ui->Label27->text(), "1439");
+    EXPECT_EQ(ui->Label27->text(), "1130");
     form->EvaluateSpot(true);
     EXPECT_EQ(ui->Label27->text(), "4520"); // 1.000152 nF * 2 mm / (8.85e-6 * 50 mm²)
 }
@@ -117,7 +117,7 @@ TEST_F(SpotEvaluation, FromTheSpotPointOfALoadedChart) {
          {{0.5, 1e6}, {1.0, 159154.943}, {2, 5}},
          {{0.5, -80}, {1.0, -89}, {2, -10}},
          true,
-         {"1.000152", "175", "1439"}},
+         {"1.000152", "175", "1130"}},
         {"without permittivity",
          "1.000",
          {{1.0, 159154.943}},
@@ -129,13 +129,13 @@ TEST_F(SpotEvaluation, FromTheSpotPointOfALoadedChart) {
          {{1.0, 159154.943}, {1.0, 1}},
          {{1.0, -89}, {1.0, -45}},
          true,
-         {"1.000152", "175", "1439"}},
+         {"1.000152", "175", "1130"}},
         {"the point at 10 kHz",
          "10.000",
          {{1.0, 1}, {10.0, 159154.943}},
          {{1.0, -1}, {10.0, -89}},
          true,
-         {"0.100015", "175", "144"}},
+         {"0.100015", "175", "113"}},
         {"no point exactly there", "1.000", {{0.999999999, 159154.943}}, {{0.999999999, -89}}, true, none},
         {"theta 0 at the point", "1.000", {{1.0, 159154.943}}, {{1.0, 0}}, true, none},
         {"|Z| 0 at the point", "1.000", {{1.0, 0}}, {{1.0, -89}}, true, none},
@@ -162,7 +162,8 @@ TEST_F(SpotEvaluation, SpotFrequencyField) {
     ui->PageControl1->setCurrentWidget(ui->TabSheet3);
     const struct {
         QString typed, shown;
-    } cases[] = {{"2", "2.000"}, {"10", "10.000"}, {" 0.5 kHz", "0.500"}, {"1,5", "1.000"}, {"abc", "0.000"}};
+    } cases[] = {{"2", "2.000"},   {"10", "10.000"},    {" 0.5 kHz", "0.500"},
+                 {"1,5", "1.500"}, {"1,5,2", "15.000"}, {"abc", "0.000"}};
     for (const auto& c : cases) {
         TypeAndReturn(ui->Edit7, c.typed);
         EXPECT_EQ(ui->Edit7->text(), c.shown) << c.typed.toStdString();

@@ -2,6 +2,7 @@
 // tan delta agree with the model at the spot frequency actually measured.
 #include "app/misc.h"
 #include "app/session.h"
+#include "evaluation/spot.h"
 #include "simulator/samplemodel.h"
 #include "tests/instrument/measuringform.h"
 
@@ -32,6 +33,33 @@ TEST(SpotMeasurementOnTheSimulator, CapacitanceAndLossTangentOfTheModel) {
         EXPECT_EQ(f.ui->Label24->text().toStdString(), FormatFixed(1, 6, f.session.CapacitanceNF));
         EXPECT_EQ(f.ui->Label25->text().toStdString(), FormatFixed(1, 0, f.session.LossTangentE4));
         EXPECT_TRUE(f.session.GraphMessage.isEmpty());
+    }
+}
+
+// From the first start on, eps(rel) is computed with the electrode distance
+// and area the "Sample" page shows, for the form's texts and for typed ones.
+TEST(SpotMeasurementOnTheSimulator, PermittivityUsesTheShownGeometry) {
+    MeasuringForm f;
+    f.Connect("sim0");
+    const struct {
+        const char* distance;
+        const char* area;
+    } cases[] = {{nullptr, nullptr}, {"0.500", "50.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area ? c.area : "as at start");
+        if (c.area) {
+            f.ui->Edit9->setText(c.distance);
+            PressEnter(f.ui->Edit9);
+            f.ui->Edit11->setText(c.area);
+            PressEnter(f.ui->Edit11);
+        }
+        f.ui->Button8->click();
+        const double shownDistance = ParseReal(f.ui->Edit9->text().toStdString());
+        const double shownArea = ParseReal(f.ui->Edit11->text().toStdString());
+        EXPECT_EQ(f.ui->Edit11->text(), c.area ? c.area : "100.000");
+        const double eps = RelativePermittivity(f.session.CapacitanceNF, shownDistance, shownArea);
+        EXPECT_DOUBLE_EQ(f.session.PermittivityRel, eps);
+        EXPECT_EQ(f.ui->Label27->text().toStdString(), FormatFixed(1, 0, eps));
     }
 }
 

@@ -7,8 +7,10 @@
 #include "instrument/simlink.h"
 #include "tests/instrument/measuringform.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,7 +62,7 @@ TEST_F(FormSpanTest, MeasurementChartAtStart) {
 
 // Two raw points, 1 kHz / 1000 Ohm / -60 degrees (a capacitive sample) and
 // 200 kHz / 50 Ohm / +30 degrees; expected values worked out by hand with
-// w = 2 pi f, d = 1 mm, Ar = 78.54 mm^2, e0 = 8.85e-15.
+// w = 2 pi f, d = 1 mm, Ar = 100 mm^2 (the area field's start text), e0 = 8.85e-15.
 TEST_F(FormSpanTest, ParameterRowsDeriveTheDisplayedPair) {
     struct Case {
         int row;
@@ -74,7 +76,7 @@ TEST_F(FormSpanTest, ParameterRowsDeriveTheDisplayedPair) {
         {7, 1.837762984739307e-07, 0.577350269189626, -3.1830988618379075e-08, 1.7320508075688776, "Cs [F]",
          "D []"},
         {9, 5e-4, 8.660254037844386e-4, 0.017320508075688773, -0.01, "G [S]", "B [S]"},
-        {21, 158637.76503729564, 114486.94543490406, -10258.453351212183, 19829.720629661955, "eps' []",
+        {21, 124594.10066029201, 89918.04694457367, -8056.98926204205, 15574.262582536501, "eps' []",
          "eps'' []"},
     };
     AddRaw(1, 1000, -60);
@@ -293,6 +295,50 @@ TEST_F(FormSpanTest, CurveColoursAndPoints) {
     EXPECT_TRUE(graph->ShowPoints);
     ui->CheckBox5->click();
     EXPECT_FALSE(graph->ShowPoints);
+}
+
+// Every visual option changes the chart on screen at once: what the widget
+// shows right after the change is what a fresh rendering gives, and differs
+// from the picture before.
+TEST_F(FormSpanTest, VisualOptionsShowAtOnce) {
+    form->show();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    for (int i = 0; i <= 20; ++i) {
+        graph->AddPoint(1, 20000 + 4000 * i, 100 + 50 * (i % 5));
+        graph->AddPoint(2, 20000 + 4000 * i, -80 + 10 * (i % 3));
+    }
+    graph->Invalidate();
+    QApplication::processEvents();
+    dialogs.ColorAnswers = {0x00FF00, 0x123456};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"Show Points", [&] { ui->CheckBox5->click(); }},
+        {"line width A",
+         [&] {
+             ui->Edit13->setText("6");
+             form->Edit13Exit();
+         }},
+        {"line width B",
+         [&] {
+             ui->Edit16->setText("5");
+             form->Edit16Exit();
+         }},
+        {"colour A", [&] { ui->Button15->click(); }},
+        {"colour B", [&] { ui->Button16->click(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QImage before = graph->grab().toImage();
+        step.change();
+        QApplication::processEvents();
+        const QImage shown = graph->grab().toImage();
+        graph->Invalidate();
+        const QImage fresh = graph->grab().toImage();
+        EXPECT_EQ(shown, fresh);
+        EXPECT_NE(shown, before);
+    }
 }
 
 // The pixels of the picture on screen inside a rectangle, by colour.

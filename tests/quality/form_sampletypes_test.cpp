@@ -55,13 +55,14 @@ TEST_F(SampleTypesTest, DamagedCatalogueAtStart) {
 
 TEST_F(SampleTypesTest, ChoosingATypeFillsTheFieldsAsTheyStand) {
     Start({Typed("B", "1.5", "hull.dia"), kPztA, Typed("B", " 2,5 nF", "other.dia")});
-    session.CapacitanceNF = 3;
+    session.CapacitanceNF = 3.5;
     Choose(1); // the first "B": the last record of that name wins
     EXPECT_EQ(Fields(), (QStringList{" 2,5 nF", "1", "100", "10", "50", "5"}));
-    EXPECT_EQ(Values(), (std::vector<double>{2, 1, 100, 10, 50, 5}));
+    // the value of the text the field shows, its comma a decimal mark
+    EXPECT_EQ(Values(), (std::vector<double>{2.5, 1, 100, 10, 50, 5}));
     EXPECT_EQ(session.HullCurveFile, "other.dia");
     EXPECT_EQ(ui->Edit25->text(), "other.dia");
-    EXPECT_EQ(Verdicts(), (QStringList{"DEFECT", "DEFECT", "DEFECT"})); // C 3 is on the limit 2 + 1
+    EXPECT_EQ(Verdicts(), (QStringList{"DEFECT", "DEFECT", "DEFECT"})); // C 3.5 is on the limit 2.5 + 1
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     Choose(2);
@@ -110,7 +111,7 @@ TEST_F(SampleTypesTest, LeavingAValueFieldRewritesItWithNineDecimals) {
         double value;
     } cases[] = {
         {"12.5", "12.500000000", 12.5},
-        {"12,5", "12.000000000", 12}, // a comma is no decimal separator, whatever the locale
+        {"12,5", "12.500000000", 12.5}, // a comma is a decimal mark, whatever the locale
         {" -3 nF", "3.000000000", 3},
         {"abc", "0.000000000", 0},
         {"2E3", "2000.000000000", 2000},
@@ -187,6 +188,41 @@ TEST_F(SampleTypesTest, AddingAppendsTheEightLines) {
     EXPECT_EQ(Read(appDir.file("backup/") + Backups()[0]), Bytes({Typed("B", "1")}));
     EXPECT_TRUE(QRegularExpression("^QC_\\d{8}-\\d{6}\\.txt$").match(Backups()[0]).hasMatch())
         << Backups()[0].toStdString();
+}
+
+// A type just added stands selected, and its verdicts show at once.
+TEST_F(SampleTypesTest, AnAddedTypeIsJudgedAtOnce) {
+    const struct {
+        const char* name;
+        bool fromSample; // "Use Current Sample Data [+/-10%]", else typed values and "Add / Replace Type"
+        QStringList verdicts;
+    } cases[] = {{"typed", false, {"OK", "DEFECT", "DEFECT"}}, {"from the sample", true, {"OK", "OK", "OK"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        dialogs.Messages.clear();
+        Start({Typed("B", "1")});
+        session.CapacitanceNF = 12.5;
+        session.LossTangentE4 = 200;
+        session.KEffPercent = 47;
+        ui->Edit4->setText("S1");
+        if (c.fromSample) {
+            QTest::mouseClick(ui->Button23, Qt::LeftButton);
+        } else {
+            TypeName("S1");
+            Enter(ui->Edit21, "12.5");
+            Enter(ui->Edit22, "1.25");
+            Enter(ui->Edit23, "150");
+            Enter(ui->Edit24, "15");
+            Enter(ui->Edit20, "60");
+            Enter(ui->Edit26, "6");
+            EXPECT_EQ(Verdicts(), QStringList(3, "---")); // a typed name selects no type yet
+            QTest::mouseClick(ui->Button22, Qt::LeftButton);
+        }
+        EXPECT_EQ(Said(MsgKind::Information), QStringList{"Type S1 added."});
+        EXPECT_EQ(ui->ComboBox2->currentText(), "S1");
+        EXPECT_EQ(Verdicts(), c.verdicts);
+    }
 }
 
 TEST_F(SampleTypesTest, ReplacingAsksAndKeepsThePosition) {
