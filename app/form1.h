@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm1;
@@ -23,6 +25,8 @@ class ExitHandlers;
 struct ProtocolFields;
 class TFastGraph;
 class QCheckBox;
+class QLabel;
+struct MinMaxSearch;
 struct Session;
 
 struct TForm1Options {
@@ -67,6 +71,9 @@ class TForm1 : public QMainWindow {
     void Button12Click(); // "Connect..."
     void Button6Click();  // "Read New Spectrum"
     void Button7Click();  // "Read More Points"
+    // "Read More Points" as a step of another action: false when it was
+    // stopped (or did not run), which ends that action too.
+    bool ReadMorePoints();
     // "Save Traffic Transcript..." in the log's context menu: the analyzer
     // traffic as a text file, for a bug report.
     void SaveTranscriptClick();
@@ -142,6 +149,10 @@ class TForm1 : public QMainWindow {
     // spot frequency, with series 2 at the same position) into SpotZ and
     // SpotTheta and evaluated; nothing happens without one.
     void EvaluateLoadedSpot(bool withPermittivity);
+    // Sets the result labels to "---" and empties the values behind them (the
+    // search behind f(min)/f(max) too); a verdict whose value went is
+    // re-judged at once.
+    void ClearResults(std::initializer_list<QLabel*> labels);
     void Edit7Exit();    // spot frequency
     void Button8Click(); // "CT / eps / tand": the spot measurement
     // Sample page: geometry, name and "OK"
@@ -229,6 +240,9 @@ class TForm1 : public QMainWindow {
 
     // Evaluation (evaluation area)
     void ConnectEvaluationControls();
+    // The resonance search of getminmax with all it found; the session's
+    // values change only when a point lies inside the window.
+    MinMaxSearch SearchResonance();
 
     // Quality control (quality area)
     void ConnectQualityControls();
@@ -236,6 +250,8 @@ class TForm1 : public QMainWindow {
     // Protocol and measurement files (records area)
     void ConnectProtocolControls();
     void ConnectFileMenu();
+    // f(min) and f(max) read from a data table: the search and the markers.
+    void ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax);
     // The range and zoom entry 1 of a measurement just opened.
     void ShowOpenedRange(bool dataTable);
     void ShowDiagram(const QString& fileName, bool withPermittivity);
@@ -271,6 +287,12 @@ class TForm1 : public QMainWindow {
     void ShowParameter();
     void ShowSpanOnChart(double a, double b);
     void ShowRestoredDisplay();
+    // The range fields applied to chart and analyzer (the exit handlers' work
+    // without the zoom entry); false when the field's value was shown already.
+    bool ApplyStartField();
+    bool ApplyStopField();
+    // The span shown becomes the next zoom entry, as a mouse zoom makes it.
+    void KeepSpanAsZoomEntry();
     void InitTranscriptMenu();
     void SetMeasuringButtonsEnabled(bool enabled);
     void ShowGraphMessageNow(const QString& text); // repaints at once, the text on top
@@ -290,6 +312,12 @@ class TForm1 : public QMainWindow {
     Dialogs& dialogs_;
     TForm1Options options_;
     std::unique_ptr<ExitHandlers> exitHandlers_;
+    // The zoom entry the range fields made last, to tell whether the next
+    // typed range replaces it.
+    struct {
+        int Level = -1;
+        double Start = 0, Stop = 0;
+    } typedZoom_;
     SequenceGate* sequence_ = nullptr;     // a child of the window
     class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };

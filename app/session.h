@@ -7,11 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class TSicl;
 
 struct ZoomEntry {
-    double Stop = 0; // kHz
+    double Stop = 0;  // kHz
     double Start = 0; // kHz
 };
 
@@ -50,11 +51,12 @@ struct Session {
     double ElectrodeDistanceMM = 0;
     double ElectrodeAreaMM2 = 0;
 
-    // Results
+    // Results. The three that the tolerance check judges are empty while
+    // their labels show "---", so that no verdict outlives its value.
     double SpotZ = 0;
     double SpotTheta = 0;
-    double CapacitanceNF = 0;
-    double LossTangentE4 = 0;
+    std::optional<double> CapacitanceNF;
+    std::optional<double> LossTangentE4;
     double PermittivityRel = 0;
     double FoundMin = 0;
     double FoundMax = 0;
@@ -62,7 +64,7 @@ struct Session {
     double FoundMaxZ = 0;
     double FMinKHz = 0;
     double FMaxKHz = 0;
-    double KEffPercent = 0;
+    std::optional<double> KEffPercent;
     double KModePercent = 0;
     double QMech = 0;
 

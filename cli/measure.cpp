@@ -147,11 +147,11 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
         overview = acquisition::NewSpectrum(r, connection.DeviceStartKHz, connection.DeviceStopKHz, display);
         if (overview.size() != 2) return;
         if (o.From) {
-            // as the two range fields set it
+            // as the two range fields set it: the zoom entry shown from now on
             const double a = measuring::LimitSpanKHz(*o.From);
             const double b = measuring::LimitSpanKHz(*o.To);
-            display.SpanStart = std::min(a, b);
-            display.SpanStop = std::max(a, b);
+            display.SpanStart = display.ShownStart = std::min(a, b);
+            display.SpanStop = display.ShownStop = std::max(a, b);
             acquisition::ShowSpan(r.Device, display.SpanStart, display.SpanStop);
         }
         if (o.More) more = acquisition::MorePoints(r, display);
@@ -192,9 +192,9 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
     startValues.SetStartValues();
     ShowParameterPair(chart, display.ParamIndex, startValues.ElectrodeDistanceMM,
                       startValues.ElectrodeAreaMM2);
-    // the span shown: the range fields', or after more points the zoom entry's
-    chart.XAxis.Min = o.More ? display.ShownStart : display.SpanStart;
-    chart.XAxis.Max = o.More ? display.ShownStop : display.SpanStop;
+    // the span shown: the zoom entry, which is the range given, if any
+    chart.XAxis.Min = display.ShownStart;
+    chart.XAxis.Max = display.ShownStop;
     chart.SaveToFile(o.Out);
     return 0;
 }

@@ -14,6 +14,11 @@ std::span<const TFastPoint> Points(const TFastGraph& chart, int series) {
 
 } // namespace
 
+void RefuseUnusableSearch(const MinMaxSearch& search) {
+    if (!search.MinX || !search.MaxX) throw EvaluationRefused("No measured point inside the window!");
+    if (*search.MaxX < *search.MinX) throw EvaluationRefused("Max|Z| must be higher than Min|Z|!");
+}
+
 ChartEvaluation EvaluateChart(const TFastGraph& chart, const ChartEvaluationRequest& request) {
     ChartEvaluation e;
     if (chart.Series[1].Points.empty()) throw EvaluationRefused("No Data!");
@@ -30,8 +35,7 @@ ChartEvaluation EvaluateChart(const TFastGraph& chart, const ChartEvaluationRequ
     }
 
     e.Search = FindMinMax(Points(chart, 1), e.FromKHz, e.ToKHz);
-    if (!e.Search.MinX || !e.Search.MaxX) throw EvaluationRefused("No measured point inside the window!");
-    if (*e.Search.MaxX < *e.Search.MinX) throw EvaluationRefused("Max|Z| must be higher than Min|Z|!");
+    RefuseUnusableSearch(e.Search);
     if (*e.Search.MaxX == *e.Search.MinX) throw EvaluationRefused("Minimum = Maximum is not valid!");
     e.Coupling = Couple(*e.Search.MaxX, *e.Search.MinX, request.Mode, e.Search.MinY, capacitanceNF);
     if (!e.Coupling.KModePercent)

@@ -18,6 +18,12 @@ class EvaluationRefused : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The refusals of a resonance search before anything is computed from it:
+// "No measured point inside the window!" when no point lies inside, "Max|Z|
+// must be higher than Min|Z|!" when the maximum lies below the minimum. The
+// window's "Coupling Factor" and EvaluateChart both refuse through it.
+void RefuseUnusableSearch(const MinMaxSearch& search);
+
 struct ChartEvaluationRequest {
     std::optional<double> FromKHz; // the window; the chart's x axis unless given
     std::optional<double> ToKHz;

@@ -5,6 +5,7 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/chartevaluation.h"
 #include "evaluation/coupling.h"
 #include "ui_form1.h"
 
@@ -29,8 +30,9 @@ void TForm1::koppelfaktor(double fA, double fB) {
         dialogs_.MessageDlg(QStringLiteral("Minimum = Maximum is not valid!"), MsgKind::Error, mbOK);
         return;
     }
-    const CouplingResult r =
-        Couple(fA, fB, Mode(ui_->ComboBox4->currentIndex()), session_.FoundMinZ, session_.CapacitanceNF);
+    // Q(mech) is 0 without a capacitance
+    const CouplingResult r = Couple(fA, fB, Mode(ui_->ComboBox4->currentIndex()), session_.FoundMinZ,
+                                    session_.CapacitanceNF.value_or(0));
     session_.KEffPercent = r.KEffPercent;
     // a ratio of the frequencies that the mode's formula cannot take ends the
     // evaluation here: keff is new, everything else stays as it was
@@ -39,25 +41,36 @@ void TForm1::koppelfaktor(double fA, double fB) {
     session_.QMech = r.QMech;
     ui_->Label29->setText(Fixed(3, r.FMaxKHz));
     ui_->Label28->setText(Fixed(3, r.FMinKHz));
-    ui_->Label30->setText(Fixed(2, session_.KEffPercent));
+    ui_->Label30->setText(Fixed(2, r.KEffPercent));
     ui_->Label26->setText(Fixed(2, session_.KModePercent));
     ui_->Label31->setText(Fixed(0, session_.QMech));
     session_.ResonanceMarked = true;
     qcontrol();
 }
 
+// A refusal, and a stop of the read of more points, leave the results as
+// they were.
 void TForm1::Button10Click() {
     if (ui_->fastgraph1->Series[1].Points.empty()) {
         dialogs_.MessageDlg(QStringLiteral("No Data!"), MsgKind::Error, mbOK);
         return;
     }
-    const int n = getminmax();
-    if (n < 20 && ui_->Button7->isEnabled()) {
+    const Session& s = session_;
+    const struct { double Min, Max, MinZ, MaxZ; } found{s.FoundMin, s.FoundMax, s.FoundMinZ, s.FoundMaxZ};
+    MinMaxSearch search = SearchResonance();
+    if (search.Distance < 20 && ui_->Button7->isEnabled()) {
         switch (dialogs_.MessageDlg(QStringLiteral("Very Few Measurement Points!\nRead More?"),
                                     MsgKind::Warning, mbOK | mbAbort | mbIgnore)) {
         case ModalResult::mrOK:
-            Button7Click();
-            getminmax();
+            if (!ReadMorePoints()) {
+                // stopped: the whole sequence ends, the coarse search is forgotten
+                session_.FoundMin = found.Min;
+                session_.FoundMax = found.Max;
+                session_.FoundMinZ = found.MinZ;
+                session_.FoundMaxZ = found.MaxZ;
+                return;
+            }
+            search = SearchResonance();
             break;
         case ModalResult::mrIgnore:
             break;
@@ -65,14 +78,16 @@ void TForm1::Button10Click() {
             return;
         }
     }
-    if (session_.FoundMax < session_.FoundMin) {
-        dialogs_.MessageDlg(QStringLiteral("Max|Z| must be higher than Min|Z|!"), MsgKind::Error, mbOK);
+    try {
+        RefuseUnusableSearch(search);
+    } catch (const EvaluationRefused& refused) {
+        dialogs_.MessageDlg(QString::fromUtf8(refused.what()), MsgKind::Error, mbOK);
         return;
     }
-    koppelfaktor(session_.FoundMax, session_.FoundMin);
+    koppelfaktor(*search.MaxX, *search.MinX);
     // the markers move also when koppelfaktor refused equal frequencies
-    session_.FMaxKHz = session_.FoundMax;
-    session_.FMinKHz = session_.FoundMin;
+    session_.FMaxKHz = *search.MaxX;
+    session_.FMinKHz = *search.MinX;
     fastgraph1AfterPaint(ui_->fastgraph1);
 }
 

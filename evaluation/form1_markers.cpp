@@ -12,17 +12,24 @@
 #include <span>
 
 int TForm1::getminmax() {
+    return SearchResonance().Distance;
+}
+
+// A window without a measured point changes nothing: the search's refusal
+// (RefuseUnusableSearch) is what the caller shows.
+MinMaxSearch TForm1::SearchResonance() {
     BusyCursor busy;
     const TFastGraph& graph = *ui_->fastgraph1;
     const TFastPointList& points = graph.Series[1].Points;
-    if (points.empty()) return 0;
     const MinMaxSearch r =
         FindMinMax(std::span(points.data(), points.size()), graph.XAxis.Min, graph.XAxis.Max);
-    session_.FoundMinZ = r.MinY;
-    session_.FoundMaxZ = r.MaxY;
-    if (r.MinX) session_.FoundMin = *r.MinX;
-    if (r.MaxX) session_.FoundMax = *r.MaxX;
-    return r.Distance;
+    if (r.MinX && r.MaxX) {
+        session_.FoundMinZ = r.MinY;
+        session_.FoundMaxZ = r.MaxY;
+        session_.FoundMin = *r.MinX;
+        session_.FoundMax = *r.MaxX;
+    }
+    return r;
 }
 
 // Dash-dot lines over the plot's full height at FMaxKHz and FMinKHz, each

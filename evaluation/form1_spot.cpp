@@ -32,10 +32,10 @@ void TForm1::EvaluateSpot(bool withPermittivity) {
     session_.CapacitanceNF = v.CapacitanceNF;
     session_.LossTangentE4 = v.LossTangentE4;
     if (withPermittivity)
-        session_.PermittivityRel = RelativePermittivity(session_.CapacitanceNF, session_.ElectrodeDistanceMM,
-                                                        session_.ElectrodeAreaMM2);
-    ui_->Label24->setText(Fixed(6, session_.CapacitanceNF));
-    ui_->Label25->setText(Fixed(0, session_.LossTangentE4));
+        session_.PermittivityRel =
+            RelativePermittivity(v.CapacitanceNF, session_.ElectrodeDistanceMM, session_.ElectrodeAreaMM2);
+    ui_->Label24->setText(Fixed(6, v.CapacitanceNF));
+    ui_->Label25->setText(Fixed(0, v.LossTangentE4));
     if (withPermittivity)
         ui_->Label27->setText(session_.PermittivityRel != 0 ? Fixed(0, session_.PermittivityRel)
                                                             : QStringLiteral("---"));

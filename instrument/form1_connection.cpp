@@ -91,27 +91,26 @@ void TForm1::Button6Click() {
     if (SequenceRunning()) return;
     TFastGraph& g = *ui_->fastgraph1;
     BackupSpectrumOnScreen();
-    QStringList shownResults;
-    for (QLabel* result : ResultLabels(*ui_)) {
-        shownResults << result->text();
-        result->setText(QStringLiteral("---"));
-    }
     // a stop, in the spot step or in the sweeps, leaves the results as they
-    // were: the labels, the spot values behind them and their verdicts
-    const Session& now = session_;
-    const struct {
-        double Z, Theta, C, Tan, Eps;
-    } spotBefore{now.SpotZ, now.SpotTheta, now.CapacitanceNF, now.LossTangentE4, now.PermittivityRel};
+    // were: the labels, the values behind them and their verdicts
+    QStringList shownResults;
+    for (QLabel* result : ResultLabels(*ui_))
+        shownResults << result->text();
+    const Session before = session_;
     const auto restoreResults = [&] {
         for (int i = 0; i < shownResults.size(); ++i)
             ResultLabels(*ui_)[i]->setText(shownResults[i]);
-        session_.SpotZ = spotBefore.Z;
-        session_.SpotTheta = spotBefore.Theta;
-        session_.CapacitanceNF = spotBefore.C;
-        session_.LossTangentE4 = spotBefore.Tan;
-        session_.PermittivityRel = spotBefore.Eps;
+        for (auto value : {&Session::SpotZ, &Session::SpotTheta, &Session::PermittivityRel,
+                           &Session::FoundMin, &Session::FoundMax, &Session::FoundMinZ, &Session::FoundMaxZ,
+                           &Session::KModePercent, &Session::QMech})
+            session_.*value = before.*value;
+        session_.CapacitanceNF = before.CapacitanceNF;
+        session_.LossTangentE4 = before.LossTangentE4;
+        session_.KEffPercent = before.KEffPercent;
         qcontrol();
     };
+    ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
+                  ui_->Label30, ui_->Label31});
     if (!RunSpotMeasurement()) {
         restoreResults();
         return;
@@ -147,12 +146,15 @@ void TForm1::Button6Click() {
     session_.ResonanceMarked = false;
     session_.GraphMessage.clear();
     ShowRestoredDisplay();
-    for (QLabel* result : {ui_->Label26, ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31})
-        result->setText(QStringLiteral("---"));
+    ClearResults({ui_->Label26, ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31});
 }
 
 void TForm1::Button7Click() {
-    if (SequenceRunning()) return;
+    ReadMorePoints();
+}
+
+bool TForm1::ReadMorePoints() {
+    if (SequenceRunning()) return false;
     TFastGraph& g = *ui_->fastgraph1;
     const auto dropMessage = qScopeGuard([&] {
         if (!session_.GraphMessage.isEmpty()) {
@@ -165,7 +167,7 @@ void TForm1::Button7Click() {
     const bool completed =
         RunSequence([&](acquisition::Run& run) { sweeps = acquisition::MorePoints(run, display); },
                     hp4294::DeviceOf(session_), acquisition::kMorePointsProgress);
-    if (!completed) return;
+    if (!completed) return false;
     for (const acquisition::Sweep& sweep : sweeps)
         AddSweepToRawSeries(g, sweep);
     g.SortSeries(3);
@@ -173,6 +175,7 @@ void TForm1::Button7Click() {
     ShowParameter();
     session_.GraphMessage.clear();
     ShowRestoredDisplay();
+    return true;
 }
 
 void TForm1::CloseAnalyzer() {

@@ -9,6 +9,7 @@
 #include "app/numread.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/graphmouse.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/measurechart.h"
@@ -98,24 +99,52 @@ void TForm1::CheckBox2Click() {
 }
 
 // The range fields are read strictly (a sign counts, trailing text ends the
-// number); the other field of the pair is taken as it stands.
+// number); the other field of the pair is taken as it stands. A range applied
+// through them becomes the zoom entry shown, exactly as a mouse zoom's does:
+// every step that restores the zoom comes back to it, and zooming out returns
+// to the range before it.
 void TForm1::Edit1Exit() {
+    if (ApplyStartField()) KeepSpanAsZoomEntry();
+}
+
+void TForm1::Edit2Exit() {
+    if (ApplyStopField()) KeepSpanAsZoomEntry();
+}
+
+// Start and Stop typed one after the other make one entry: the second
+// replaces the entry the first made while nothing else changed the zoom, so
+// that zooming out returns to the range before both.
+void TForm1::KeepSpanAsZoomEntry() {
+    const int level = std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel);
+    const ZoomEntry& current = session_.ZoomStack[static_cast<std::size_t>(level)];
+    const bool sameTypedEntry = level > 0 && typedZoom_.Level == level && current.Start == typedZoom_.Start &&
+                                current.Stop == typedZoom_.Stop;
+    if (!sameTypedEntry)
+        PushZoom(session_.ZoomStack, session_.ZoomLevel, session_.SpanStart, session_.SpanStop);
+    ZoomEntry& entry = session_.ZoomStack[static_cast<std::size_t>(session_.ZoomLevel)];
+    entry = ZoomEntry{session_.SpanStop, session_.SpanStart};
+    typedZoom_ = {session_.ZoomLevel, entry.Start, entry.Stop};
+}
+
+bool TForm1::ApplyStartField() {
     const double value = FieldDecimalStrict(ui_->Edit1->text().toStdString());
-    if (value == session_.SpanStart) return;
+    if (value == session_.SpanStart) return false;
     session_.SpanStart = measuring::LimitSpanKHz(value);
     session_.SpanStop = FieldReal(ui_->Edit2->text().toStdString());
     zoom(session_.SpanStart, session_.SpanStop);
     ui_->fastgraph1->Invalidate();
+    return true;
 }
 
-void TForm1::Edit2Exit() {
+bool TForm1::ApplyStopField() {
     const double value = FieldDecimalStrict(ui_->Edit2->text().toStdString());
-    if (value == session_.SpanStop) return;
+    if (value == session_.SpanStop) return false;
     session_.SpanStop = measuring::LimitSpanKHz(value);
     ui_->Edit2->setText(Fixed3(session_.SpanStop));
     session_.SpanStart = FieldReal(ui_->Edit1->text().toStdString());
     zoom(session_.SpanStart, session_.SpanStop);
     ui_->fastgraph1->Invalidate();
+    return true;
 }
 
 // Visual options: the chart repaints with them at once.

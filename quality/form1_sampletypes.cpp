@@ -176,12 +176,17 @@ void TForm1::Button22Click() {
 
 void TForm1::Button23Click() {
     ui_->ComboBox2->setEditText(ui_->Edit4->text());
-    ui_->Edit21->setText(Fixed9(session_.CapacitanceNF));
-    ui_->Edit23->setText(Fixed9(session_.LossTangentE4));
-    ui_->Edit20->setText(Fixed9(session_.KEffPercent));
-    ui_->Edit22->setText(Fixed9(session_.CapacitanceNF / 10));
-    ui_->Edit24->setText(Fixed9(session_.LossTangentE4 / 10));
-    ui_->Edit26->setText(Fixed9(session_.KEffPercent / 10));
+    // the values behind the results shown; a result that shows "---" gives a
+    // nominal of 0, which the tolerance check does not judge
+    const double c = session_.CapacitanceNF.value_or(0);
+    const double tan = session_.LossTangentE4.value_or(0);
+    const double keff = session_.KEffPercent.value_or(0);
+    ui_->Edit21->setText(Fixed9(c));
+    ui_->Edit23->setText(Fixed9(tan));
+    ui_->Edit20->setText(Fixed9(keff));
+    ui_->Edit22->setText(Fixed9(c / 10));
+    ui_->Edit24->setText(Fixed9(tan / 10));
+    ui_->Edit26->setText(Fixed9(keff / 10));
     Edit21Exit();
     Edit23Exit();
     Edit20Exit();

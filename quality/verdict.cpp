@@ -7,6 +7,10 @@ Verdict Judge(double value, double nominal, double tolerance) {
     return v;
 }
 
+Verdict Judge(std::optional<double> value, double nominal, double tolerance) {
+    return value ? Judge(*value, nominal, tolerance) : Verdict::NotJudged;
+}
+
 QString VerdictText(Verdict v) {
     switch (v) {
     case Verdict::OK:

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 enum class Verdict { NotJudged, OK, Defect };
 
@@ -10,6 +11,8 @@ enum class Verdict { NotJudged, OK, Defect };
 // quantity's unit); DEFECT outside or exactly on a limit; not judged when
 // the nominal is 0, whatever the tolerance.
 Verdict Judge(double value, double nominal, double tolerance);
+// A result that is not there ("---") is not judged.
+Verdict Judge(std::optional<double> value, double nominal, double tolerance);
 
 // "---", "OK", "DEFECT"
 QString VerdictText(Verdict v);

@@ -64,6 +64,12 @@ QStringList DataTableLines(const DataTableHeader& header, const std::vector<Data
     return l;
 }
 
+std::optional<double> CaptionValue(const QString& caption) {
+    const std::optional<double> v = Number(caption.trimmed());
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
 DataTableHeader ParseDataTableHeader(const QStringList& lines) {
     DataTableHeader h;
     const QString first = Line(lines, 1);

@@ -48,6 +48,10 @@ std::string TableNumber(double v);
 // Lines 1 to 20 and the rows.
 QStringList DataTableLines(const DataTableHeader& header, const std::vector<DataTableRow>& rows);
 
+// The value behind a result caption of the header ("47.30", "-12"): none for
+// "---" or any other text that is not one finite number.
+std::optional<double> CaptionValue(const QString& caption);
+
 // Lines 1 to 20 alone.
 QStringList DataTableHeaderLines(const DataTableHeader& header);
 

@@ -15,6 +15,9 @@
 #include "records/datatablefile.h"
 #include "ui_form1.h"
 
+#include <algorithm>
+#include <cmath>
+
 // "All Points" (item 0) writes every point; "Visible Points Only" (item 1)
 // only those strictly inside the shown range.
 void TForm1::savetotext(const QString& fileName) {
@@ -60,21 +63,53 @@ void TForm1::LoadDataTable(const QString& fileName) {
     ui_->Edit11->setText(h.AreaMM2);
     Edit11Exit();
     ui_->Edit7->setText(h.SpotKHz);
+    // the results as the file shows them, with the values behind them
     ui_->Label24->setText(h.Capacity);
-    session_.CapacitanceNF = ParseReal(h.Capacity.toStdString());
+    session_.CapacitanceNF = CaptionValue(h.Capacity);
     ui_->Label25->setText(h.LossTangent);
-    session_.LossTangentE4 = ParseReal(h.LossTangent.toStdString());
+    session_.LossTangentE4 = CaptionValue(h.LossTangent);
     ui_->Label27->setText(h.Permittivity);
-    session_.PermittivityRel = ParseReal(h.Permittivity.toStdString());
+    session_.PermittivityRel = CaptionValue(h.Permittivity).value_or(0);
     ui_->Label28->setText(h.FMin);
     ui_->Label29->setText(h.FMax);
     ui_->Label30->setText(h.KEff);
+    session_.KEffPercent = CaptionValue(h.KEff);
     ui_->Label26->setText(h.KMode);
+    session_.KModePercent = CaptionValue(h.KMode).value_or(0);
     ui_->Label31->setText(h.QMech);
+    session_.QMech = CaptionValue(h.QMech).value_or(0);
     ShowDataTable(g, t);
+    ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
     if (t.BadLine)
         throw EConvertError("'" + t.BadText.toStdString() + "' is not three numbers (line " +
                             std::to_string(*t.BadLine) + " of " + fileName.toStdString() + ")");
+}
+
+// f(min) and f(max) of a table become the search's result and the markers,
+// as after "Coupling Factor": a mode change recomputes from them, and |Z|min
+// for Q(mech) is the point of series 1 nearest to f(min). Without both the
+// table holds no resonance: nothing is marked and a mode change computes
+// nothing.
+void TForm1::ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax) {
+    Session& s = session_;
+    const TFastPointList& points = ui_->fastgraph1->Series[1].Points;
+    if (!fMin || !fMax || points.empty()) {
+        s.FoundMin = s.FoundMax = s.FoundMinZ = s.FoundMaxZ = 0;
+        s.ResonanceMarked = false;
+        return;
+    }
+    const auto nearest = [&](double f) {
+        return std::min_element(points.begin(), points.end(),
+                                [f](const TFastPoint& a, const TFastPoint& b) {
+                                    return std::fabs(a.X - f) < std::fabs(b.X - f);
+                                })
+            ->Y;
+    };
+    s.FoundMin = s.FMinKHz = *fMin;
+    s.FoundMax = s.FMaxKHz = *fMax;
+    s.FoundMinZ = nearest(*fMin);
+    s.FoundMaxZ = nearest(*fMax);
+    s.ResonanceMarked = true;
 }
 
 void TForm1::BackupSpectrumOnScreen() {

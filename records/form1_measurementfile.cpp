@@ -38,8 +38,8 @@ void TForm1::ShowOpenedRange(bool dataTable) {
     ui_->Edit2->setText(Fixed3(g.XAxis.Max));
     session_.ZoomStack[1] = ZoomEntry{g.XAxis.Max, g.XAxis.Min};
     session_.ZoomLevel = 1;
-    Edit1Exit();
-    Edit2Exit();
+    ApplyStartField();
+    ApplyStopField();
     if (dataTable) {
         Edit9Exit();
         Edit11Exit();
@@ -76,14 +76,12 @@ void TForm1::OpenMeasurement() {
         g.Invalidate();
         return;
     }
-    session_.CapacitanceNF = 0;
-    session_.LossTangentE4 = 0;
-    session_.KEffPercent = 0;
-    session_.KModePercent = 0;
     if (!g.Series[1].Points.empty()) savetotext(backupBase + "_dia.txt");
-    for (QLabel* label : {ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
-                          ui_->Label30, ui_->Label31})
-        label->setText(QStringLiteral("---"));
+    // Nothing of the measurement on screen is judged any more: what the new
+    // file holds is shown and judged, the rest stays "---" without a verdict.
+    ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
+                  ui_->Label30, ui_->Label31});
+    session_.ResonanceMarked = false;
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet3); // "Measurement"
     // the type picked in the dialog decides, not the file name's extension
     if (answer->FilterIndex == measurementfile::Diagram) {

@@ -64,6 +64,7 @@ TEST_P(MeasureLikeTheWindow, WritesThePointsTheWindowShows) {
     const SpanCase c = GetParam();
     // the window, its compensation declined so that both measure alike
     PointList window[5];
+    double shownMin = 0, shownMax = 0;
     {
         QuarvexSim sim;
         ASSERT_FALSE(sim.Address().isEmpty());
@@ -80,6 +81,8 @@ TEST_P(MeasureLikeTheWindow, WritesThePointsTheWindowShows) {
         if (c.more) f.ui->Button7->click();
         for (int s = 1; s <= 4; ++s)
             window[s] = Points(*f.graph, s);
+        shownMin = f.graph->XAxis.Min;
+        shownMax = f.graph->XAxis.Max;
     }
     QuarvexSim sim;
     ASSERT_FALSE(sim.Address().isEmpty());
@@ -95,6 +98,20 @@ TEST_P(MeasureLikeTheWindow, WritesThePointsTheWindowShows) {
         // the middle point of the sweep over 150 .. 250 kHz was measured at 200 kHz
         const auto z = Points(saved, 3);
         EXPECT_TRUE(std::any_of(z.begin(), z.end(), [](const auto& p) { return p.first == 200; }));
+    }
+    // the range shown is the window's after the same steps: the range given
+    // stays after more points were read
+    EXPECT_EQ(saved.XAxis.Min, shownMin);
+    EXPECT_EQ(saved.XAxis.Max, shownMax);
+    if (c.from > 0) {
+        EXPECT_EQ(saved.XAxis.Min, c.from);
+        EXPECT_EQ(saved.XAxis.Max, c.to);
+        // so that a plain evaluation works in it
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        ASSERT_EQ(RunCli({"evaluate", Path("m.dia")}, outStream, errStream), kCliOk) << err.toStdString();
+        outStream.flush();
+        EXPECT_TRUE(out.contains("\"keff_percent\"")) << out.toStdString();
     }
 }
 

@@ -104,7 +104,7 @@ TEST_P(StopMeasuring, LeavesTheChartAndTheNextSpectrumRight) {
     const auto shown = Points(*f.graph, 1);
     f.ui->Label30->setText("35.0");
     const QString capacity = f.ui->Label24->text();
-    const double capacitanceNF = f.session.CapacitanceNF;
+    const std::optional<double> capacitanceNF = f.session.CapacitanceNF;
     f.ui->Memo2->clear();
     sicl::Transcript::Global().Clear();
 
@@ -155,6 +155,62 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"ButtonInTraceRead", During::TraceRead, How::StopButton},
                       StopCase{"EscapeInTraceRead", During::TraceRead, How::Escape}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stop in the read of more points that "Coupling Factor" asked for ends
+// the whole button: no evaluation of the coarse points, the results as they
+// were, and the log says so.
+TEST_F(Measuring, StopInTheCouplingFactorsReadEndsTheEvaluation) {
+    QuarvexSim sim(300);
+    Connect(sim);
+    f.ui->Button6->click();
+    for (const auto& [field, text] : {std::pair{f.ui->Edit1, "150"}, std::pair{f.ui->Edit2, "250"}}) {
+        field->setText(text);
+        PressEnter(field);
+    }
+    // the overview's few points evaluated, as the results on screen
+    f.dialogs.Messages.clear(); // the compensation's questions
+    f.dialogs.MessageAnswers = {ModalResult::mrIgnore};
+    f.ui->Button10->click();
+    ASSERT_EQ(f.dialogs.Messages.size(), 1u);
+    ASSERT_NE(f.ui->Label30->text(), "---");
+    f.ui->Label30->setText("35.0"); // what a new evaluation of the same points would not show
+    QStringList shown;
+    for (const QLabel* l : {f.ui->Label26, f.ui->Label28, f.ui->Label29, f.ui->Label30, f.ui->Label31})
+        shown << l->text();
+    const Session before = f.session;
+    const auto z = Points(*f.graph, 3);
+    f.ui->Memo2->clear();
+    f.dialogs.Messages.clear();
+    sicl::Transcript::Global().Clear();
+
+    for (const How how : {How::Escape, How::StopButton}) {
+        SCOPED_TRACE(how == How::Escape ? "Escape" : "Stop");
+        WhileMeasuring stop(Sent("*OPC?"), [&] {
+            if (how == How::StopButton)
+                QTest::mouseClick(f.graph->findChild<QPushButton*>("StopButton"), Qt::LeftButton);
+            else
+                QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        });
+        f.dialogs.MessageAnswers = {ModalResult::mrOK}; // "Read More?"
+        f.ui->Button10->click();
+        ASSERT_TRUE(stop.Done());
+        ASSERT_EQ(f.dialogs.Messages.size(), 1u); // the question, nothing after it
+        EXPECT_EQ(f.dialogs.Messages[0].Text, "Very Few Measurement Points!\nRead More?");
+        QStringList now;
+        for (const QLabel* l : {f.ui->Label26, f.ui->Label28, f.ui->Label29, f.ui->Label30, f.ui->Label31})
+            now << l->text();
+        EXPECT_EQ(now, shown);
+        EXPECT_EQ(f.session.KEffPercent, before.KEffPercent);
+        EXPECT_EQ(f.session.FoundMin, before.FoundMin);
+        EXPECT_EQ(f.session.FoundMax, before.FoundMax);
+        EXPECT_EQ(f.session.FMinKHz, before.FMinKHz);
+        EXPECT_EQ(Points(*f.graph, 3), z);
+        EXPECT_EQ(f.Log(), QStringList{"Measurement stopped."});
+        f.ui->Memo2->clear();
+        f.dialogs.Messages.clear();
+        sicl::Transcript::Global().Clear();
+    }
+}
 
 TEST_F(Measuring, WindowStaysAliveAndTakesNoOtherActionDuringASweep) {
     QuarvexSim sim(300);

@@ -10,9 +10,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextStream>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,7 +46,8 @@ TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
     SetRange(f, "150", "250");
     f.ui->Button7->click();    // "Read More Points" over 150 .. 250 kHz
     SetRange(f, "150", "250"); // it returns to the zoom entry: the range again
-    f.session.CapacitanceNF = sim::LowFrequencyCapacitance(sim::DefaultSample()) * 1e9;
+    const double cNF = sim::LowFrequencyCapacitance(sim::DefaultSample()) * 1e9;
+    f.session.CapacitanceNF = cNF;
     f.dialogs.MessageAnswers = {ModalResult::mrIgnore}; // in case it asks for more points
     f.ui->Button10->click();
 
@@ -52,18 +55,18 @@ TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
     const double spacing = 100.0 / 400;
     EXPECT_NEAR(f.session.FoundMin, trueMin, spacing);
     EXPECT_NEAR(f.session.FoundMax, trueMax, spacing);
-    const CouplingResult truth =
-        Couple(trueMin, trueMax, VibrationMode::kt, f.session.FoundMinZ, f.session.CapacitanceNF);
+    const CouplingResult truth = Couple(trueMin, trueMax, VibrationMode::kt, f.session.FoundMinZ, cNF);
     // how far one spacing moves the results
-    const CouplingResult moved = Couple(trueMin - spacing, trueMax + spacing, VibrationMode::kt,
-                                        f.session.FoundMinZ, f.session.CapacitanceNF);
-    EXPECT_NEAR(f.session.KEffPercent, truth.KEffPercent, std::fabs(moved.KEffPercent - truth.KEffPercent));
+    const CouplingResult moved =
+        Couple(trueMin - spacing, trueMax + spacing, VibrationMode::kt, f.session.FoundMinZ, cNF);
+    ASSERT_TRUE(f.session.KEffPercent);
+    EXPECT_NEAR(*f.session.KEffPercent, truth.KEffPercent, std::fabs(moved.KEffPercent - truth.KEffPercent));
     EXPECT_NEAR(f.session.KModePercent, *truth.KModePercent,
                 std::fabs(*moved.KModePercent - *truth.KModePercent));
     EXPECT_NEAR(f.session.QMech, truth.QMech, std::fabs(moved.QMech - truth.QMech));
     EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.FoundMin));
     EXPECT_EQ(f.ui->Label29->text().toStdString(), FormatFixed(1, 3, f.session.FoundMax));
-    EXPECT_EQ(f.ui->Label30->text().toStdString(), FormatFixed(1, 2, f.session.KEffPercent));
+    EXPECT_EQ(f.ui->Label30->text().toStdString(), FormatFixed(1, 2, *f.session.KEffPercent));
     EXPECT_EQ(f.ui->Label31->text().toStdString(), FormatFixed(1, 0, f.session.QMech));
     EXPECT_TRUE(f.session.ResonanceMarked);
     EXPECT_EQ(f.session.FMinKHz, f.session.FoundMin);
@@ -106,6 +109,11 @@ TEST(CouplingFactorButton, RefusalsLeaveTheResults) {
         {"no data", {}, "No Data!", false},
         {"maximum below the minimum", {{100, 900}, {110, 10}}, "Max|Z| must be higher than Min|Z|!", false},
         {"all equal", {{100, 5}, {110, 5}}, "Minimum = Maximum is not valid!", true},
+        // the points lie outside the window shown
+        {"no point inside the window",
+         {{300, 10}, {310, 900}},
+         "No measured point inside the window!",
+         false},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -116,6 +124,9 @@ TEST(CouplingFactorButton, RefusalsLeaveTheResults) {
         f.graph->XAxis.Max = 200;
         f.session.KEffPercent = 12.5;
         f.session.FMinKHz = f.session.FMaxKHz = -7;
+        // an earlier search, which a refusal keeps
+        f.session.FoundMin = 20;
+        f.session.FoundMax = 40;
         f.ui->Button10->click();
         ASSERT_EQ(f.dialogs.Messages.size(), 1u) << c.name;
         EXPECT_EQ(f.dialogs.Messages[0].Text, c.message) << c.name;
@@ -123,6 +134,21 @@ TEST(CouplingFactorButton, RefusalsLeaveTheResults) {
         EXPECT_EQ(f.session.KEffPercent, 12.5) << c.name;
         EXPECT_EQ(f.ui->Label30->text(), "---") << c.name;
         EXPECT_EQ(f.session.FMinKHz != -7, c.markersMoved) << c.name;
+        if (c.points.empty() || c.points[0].first < 200) continue;
+        EXPECT_EQ(f.session.FoundMin, 20) << c.name;
+        EXPECT_EQ(f.session.FoundMax, 40) << c.name;
+
+        // the command line refuses the same chart with the same words
+        const QString diagram = f.appDir.file("outside.dia");
+        f.graph->AddPoint(2, 300, -80);
+        f.graph->AddPoint(2, 310, -80);
+        f.graph->SaveToFile(diagram);
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        EXPECT_EQ(RunCli({"evaluate", diagram}, outStream, errStream), kCliFailed) << c.name;
+        errStream.flush();
+        EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+        EXPECT_TRUE(out.isEmpty()) << c.name;
     }
 }
 
@@ -183,7 +209,8 @@ TEST(ModeList, AFormulaWithoutRealSolutionStopsAfterKeff) {
     f.ui->Button10->click();
     ASSERT_EQ(f.dialogs.Messages.size(), 1u);
     EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error);
-    EXPECT_NEAR(f.session.KEffPercent, 100 * std::sqrt(1 - 1 / (2.9 * 2.9)), 1e-9);
+    ASSERT_TRUE(f.session.KEffPercent);
+    EXPECT_NEAR(*f.session.KEffPercent, 100 * std::sqrt(1 - 1 / (2.9 * 2.9)), 1e-9);
     EXPECT_EQ(f.ui->Label30->text(), "---");
     EXPECT_EQ(f.ui->Label26->text(), "---");
     EXPECT_FALSE(f.session.ResonanceMarked);
@@ -211,6 +238,76 @@ TEST(Markers, DrawnAtTheirColumnsOverThePlot) {
     // a new rendering draws them again
     f.graph->Repaint();
     EXPECT_EQ(f.graph->Canvas(), with);
+}
+
+// A range typed into Start and Stop is the zoom entry shown, as a mouse
+// zoom's is: every step that restores the zoom comes back to it, and the
+// evaluation that follows works in it.
+TEST(TypedRange, KeptThroughEveryStepThatRestoresTheZoom) {
+    struct Case {
+        const char* name;
+        std::function<void(MeasuringForm&)> step;
+    };
+    const auto pick = [](MeasuringForm& f) {
+        f.graph->resize(655, 446);
+        f.graph->Repaint();
+        f.ui->Button9->click(); // "Coupling Factor Manual"
+        const TPlotRect r = f.graph->PlotRect;
+        for (const int x : {r.Left + 100, r.Left + 300}) {
+            const QPointF at(x, (r.Top + r.Bottom) / 2);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, f.graph->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(f.graph, &event);
+            }
+        }
+        ASSERT_FALSE(f.session.PickMinPending || f.session.PickMaxPending);
+    };
+    const Case cases[] = {
+        {"Read More through the coupling factor's question",
+         [](MeasuringForm& f) {
+             f.dialogs.MessageAnswers = {ModalResult::mrOK};
+             f.ui->Button10->click();
+             ASSERT_GE(f.dialogs.Messages.size(), 1u);
+             EXPECT_EQ(f.dialogs.Messages[0].Text, "Very Few Measurement Points!\nRead More?");
+             EXPECT_EQ(f.Count(3), 803 + 401); // the points were read
+         }},
+        {"Read More Points", [](MeasuringForm& f) { f.ui->Button7->click(); }},
+        {"CT / eps / tand", [](MeasuringForm& f) { f.ui->Button8->click(); }},
+        {"manual pick", pick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeasuringForm f;
+        f.Connect("sim0");
+        f.ui->Button6->click();
+        SetRange(f, "150", "250");
+        f.dialogs.Messages.clear(); // the compensation's questions
+        c.step(f);
+        EXPECT_EQ(f.graph->XAxis.Min, 150);
+        EXPECT_EQ(f.graph->XAxis.Max, 250);
+        EXPECT_EQ(f.ui->Edit1->text(), "150.000");
+        EXPECT_EQ(f.ui->Edit2->text(), "250.000");
+        // the evaluation after it works in the range
+        f.dialogs.MessageAnswers = {ModalResult::mrIgnore}; // in case it asks for more points
+        const qsizetype asked = f.dialogs.Messages.size();
+        f.ui->Button10->click();
+        for (qsizetype i = asked; i < f.dialogs.Messages.size(); ++i)
+            EXPECT_NE(f.dialogs.Messages[i].Kind, MsgKind::Error) << f.dialogs.Messages[i].Text.toStdString();
+        EXPECT_GT(f.session.FoundMin, 150);
+        EXPECT_LT(f.session.FoundMax, 250);
+        EXPECT_LT(f.session.FoundMin, f.session.FoundMax);
+        EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.FoundMin));
+        // and zooming out returns to the range before the typed Start and Stop
+        const TPlotRect r = f.graph->PlotRect;
+        const QPointF at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QMouseEvent right(QEvent::MouseButtonPress, at, f.graph->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(f.graph, &right);
+        EXPECT_EQ(f.graph->XAxis.Min, 0.04);
+        EXPECT_EQ(f.graph->XAxis.Max, 110000);
+    }
 }
 
 } // namespace

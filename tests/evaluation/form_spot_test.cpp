@@ -55,7 +55,8 @@ TEST_F(SpotEvaluation, FromTheMeasuredImpedance) {
         Measured(159154.943, -89);
         form->EvaluateSpot(c.withPermittivity);
         EXPECT_EQ(Results(), c.shown);
-        EXPECT_NEAR(session.LossTangentE4, 174.55, 0.005);
+        ASSERT_TRUE(session.LossTangentE4);
+        EXPECT_NEAR(*session.LossTangentE4, 174.55, 0.005);
         if (!c.withPermittivity) {
             EXPECT_EQ(session.PermittivityRel, -1);
         }

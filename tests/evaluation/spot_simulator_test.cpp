@@ -28,10 +28,11 @@ TEST(SpotMeasurementOnTheSimulator, CapacitanceAndLossTangentOfTheModel) {
         // one sweep of zero span at the spot frequency, in Hz
         EXPECT_EQ(CommandsSent().front(),
                   std::string("CENT ") + (spot[1] == '.' ? "1000.000" : "10000.000") + ";SPAN 0;SING");
-        EXPECT_NEAR(f.session.CapacitanceNF, cNF, 0.005 * cNF);
-        EXPECT_NEAR(f.session.LossTangentE4, tanE4, 0.02 * tanE4);
-        EXPECT_EQ(f.ui->Label24->text().toStdString(), FormatFixed(1, 6, f.session.CapacitanceNF));
-        EXPECT_EQ(f.ui->Label25->text().toStdString(), FormatFixed(1, 0, f.session.LossTangentE4));
+        ASSERT_TRUE(f.session.CapacitanceNF && f.session.LossTangentE4);
+        EXPECT_NEAR(*f.session.CapacitanceNF, cNF, 0.005 * cNF);
+        EXPECT_NEAR(*f.session.LossTangentE4, tanE4, 0.02 * tanE4);
+        EXPECT_EQ(f.ui->Label24->text().toStdString(), FormatFixed(1, 6, *f.session.CapacitanceNF));
+        EXPECT_EQ(f.ui->Label25->text().toStdString(), FormatFixed(1, 0, *f.session.LossTangentE4));
         EXPECT_TRUE(f.session.GraphMessage.isEmpty());
     }
 }

@@ -233,8 +233,10 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
 
     EXPECT_EQ(f.dialogs.Sounds, sounds + 2); // the spot measurement and the spectrum
     EXPECT_FALSE(session.ResonanceMarked);
-    EXPECT_EQ(ui->Label24->text().toStdString(), FormatFixed(1, 6, session.CapacitanceNF)); // the spot values
-    EXPECT_GT(session.CapacitanceNF, 0);
+    ASSERT_TRUE(session.CapacitanceNF);
+    EXPECT_EQ(ui->Label24->text().toStdString(),
+              FormatFixed(1, 6, *session.CapacitanceNF)); // the spot values
+    EXPECT_GT(*session.CapacitanceNF, 0);
     EXPECT_EQ(ui->Label30->text(), "---");
     EXPECT_EQ(ui->Edit1->text(), "0.040");
     EXPECT_EQ(ui->Edit2->text(), "110000.000");
@@ -276,11 +278,12 @@ TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     EXPECT_EQ(std::count_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X >= 100 && p.X < 200; }),
               400 + 8); // (the last at 200 kHz itself) and eight points of the overview
     EXPECT_EQ(f.Count(1), 803 + 401);
-    // the analyzer swept the span shown, and is back at the zoom entry
+    // the analyzer swept the span shown, and is back at the zoom entry: the
+    // range typed into the fields
     EXPECT_TRUE(
         InOrder(CommandsSent(), {"MEAS IMPH;SING", "*OPC?", "TRAC B", "OUTPDTRC?", "TRAC A", "OUTPDTRC?"}));
-    EXPECT_EQ(session.SpanStart, 0.04);
-    EXPECT_EQ(session.SpanStop, 110000);
+    EXPECT_EQ(session.SpanStart, 100);
+    EXPECT_EQ(session.SpanStop, 200);
 }
 
 TEST_F(Connected, ZoomSendsTheSpanInAscendingOrder) {

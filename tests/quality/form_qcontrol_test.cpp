@@ -2,7 +2,12 @@
 // colours, a type that is not selected, and the warning box.
 #include "tests/quality/qualityform.h"
 
+#include "app/misc.h"
+#include "chart/fastgraph.h"
+#include "records/measurementfile.h"
+
 #include <QPalette>
+#include <functional>
 
 namespace {
 
@@ -110,6 +115,111 @@ TEST_F(QcontrolTest, TheWarningNamesTheTypeAsTyped) {
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_EQ(dialogs.Messages[0].Text.split('\n').value(1), "for the sampletype: PZT-A !");
     EXPECT_EQ(Verdicts(), (QStringList{"DEFECT", "OK", "OK"}));
+}
+
+// Against the simulated analyzer: sample A evaluated in 150 .. 250 kHz and
+// made the type "A" with "Use Current Sample Data [+/-10%]", so that all
+// three verdicts are OK; its diagram and data table saved.
+class VerdictsFollowTheResults : public QualityForm {
+  protected:
+    void SetUp() override {
+        Start();
+        ui->Edit17->setText("sim0");
+        ui->Button12->click(); // "Connect..."
+        ui->Button6->click();  // "Read New Spectrum"
+        for (const auto& [field, text] : {std::pair{ui->Edit1, "150"}, std::pair{ui->Edit2, "250"}})
+            Enter(field, text);
+        dialogs.MessageAnswers = {ModalResult::mrOK}; // read more points when asked
+        ui->Button10->click();                        // "Coupling Factor"
+        ASSERT_NE(ui->Label30->text(), "---");
+        ui->Edit4->setText("A");
+        ui->Button23->click();
+        ASSERT_EQ(ui->ComboBox2->currentText(), "A");
+        Choose(0); // the type just added, chosen from the list
+        Choose(1);
+        ASSERT_EQ(ui->ComboBox2->currentText(), "A");
+        ASSERT_EQ(Verdicts(), QStringList(3, "OK"));
+        diagram = appDir.file("a.dia");
+        table = appDir.file("a.txt");
+        ui->fastgraph1->SaveToFile(diagram);
+        form->savetotext(table);
+        keff = ui->Label30->text();
+        dialogs.Messages.clear();
+    }
+    void Open(const QString& file, int type) {
+        dialogs.FileAnswers = {FileAnswer{file, type}};
+        ui->Oeffnen1->trigger();
+        ASSERT_TRUE(Said(MsgKind::Error).isEmpty()) << Said(MsgKind::Error).join(' ').toStdString();
+    }
+    QString diagram, table, keff;
+};
+
+// Whenever a result is cleared or replaced, its verdict follows the value now
+// shown: "---" has no verdict; and "Use Current Sample Data" stores exactly
+// the values shown (a "---" as 0, which is not judged).
+TEST_F(VerdictsFollowTheResults, AfterANewSpectrumAndAnOpen) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        bool keffShown; // the file or measurement holds keff
+    };
+    const Case cases[] = {
+        {"Read New Spectrum", [&] { ui->Button6->click(); }, false},
+        {"a diagram opened", [&] { Open(diagram, measurementfile::Diagram); }, false},
+        {"a data table opened", [&] { Open(table, measurementfile::DataTable); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.action();
+        EXPECT_EQ(ui->Label30->text(), c.keffShown ? keff : "---");
+        // C and tan delta of the same sample, from the spot point or the file
+        EXPECT_NE(ui->Label24->text(), "---");
+        EXPECT_EQ(Verdicts(), (QStringList{"OK", "OK", c.keffShown ? "OK" : "---"}));
+        EXPECT_EQ(ui->Label35->palette().color(QPalette::WindowText),
+                  c.keffShown ? QColor(0, 255, 0) : QColor(0, 0, 0));
+
+        dialogs.MessageAnswers = {ModalResult::mrOK}; // replace type "A"
+        ui->Edit4->setText("A");
+        ui->Button23->click();
+        const std::string stored =
+            c.keffShown ? FormatFixed(1, 9, ParseReal(keff.toStdString())) : "0.000000000";
+        EXPECT_EQ(ui->Edit20->text().toStdString(), stored);
+        EXPECT_EQ(Verdicts(), (QStringList{"OK", "OK", c.keffShown ? "OK" : "---"}));
+        // back to sample A's type for the next case
+        dialogs.MessageAnswers = {ModalResult::mrOK};
+        Open(table, measurementfile::DataTable);
+        ui->Button23->click();
+        ASSERT_EQ(Verdicts(), QStringList(3, "OK"));
+        dialogs.Messages.clear();
+    }
+}
+
+// A data table's f(min) and f(max) are the markers and the search a mode
+// change recomputes from; a diagram holds none, so a mode change after it
+// brings back nothing of the sample before.
+TEST_F(VerdictsFollowTheResults, AModeChangeAfterAnOpenUsesTheFile) {
+    const QString kt = ui->Label26->text();
+    Open(diagram, measurementfile::Diagram);
+    EXPECT_FALSE(session.ResonanceMarked);
+    ui->ComboBox4->setCurrentIndex(0);
+    form->ComboBox4Change();
+    EXPECT_EQ(ui->Label26->text(), "---");
+    EXPECT_EQ(ui->Label30->text(), "---");
+    EXPECT_EQ(Verdicts()[2], "---");
+
+    ui->ComboBox4->setCurrentIndex(2); // back to kt, as the table was written
+    form->ComboBox4Change();
+    Open(table, measurementfile::DataTable);
+    EXPECT_TRUE(session.ResonanceMarked);
+    EXPECT_EQ(FormatFixed(1, 3, session.FMinKHz), ui->Label28->text().toStdString());
+    EXPECT_EQ(FormatFixed(1, 3, session.FMaxKHz), ui->Label29->text().toStdString());
+    ui->ComboBox4->setCurrentIndex(0); // k31 from the table's frequencies
+    form->ComboBox4Change();
+    EXPECT_NE(ui->Label26->text(), "---");
+    EXPECT_NE(ui->Label26->text(), kt);
+    // keff needs no more than the two frequencies, which the table holds to 1 Hz
+    EXPECT_NEAR(ParseReal(ui->Label30->text().toStdString()), ParseReal(keff.toStdString()), 0.011);
+    EXPECT_EQ(Verdicts(), QStringList(3, "OK"));
 }
 
 } // namespace

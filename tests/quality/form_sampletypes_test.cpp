@@ -56,6 +56,8 @@ TEST_F(SampleTypesTest, DamagedCatalogueAtStart) {
 TEST_F(SampleTypesTest, ChoosingATypeFillsTheFieldsAsTheyStand) {
     Start({Typed("B", "1.5", "hull.dia"), kPztA, Typed("B", " 2,5 nF", "other.dia")});
     session.CapacitanceNF = 3.5;
+    session.LossTangentE4 = 0; // measured as 0, which is judged
+    session.KEffPercent = 0;
     Choose(1); // the first "B": the last record of that name wins
     EXPECT_EQ(Fields(), (QStringList{" 2,5 nF", "1", "100", "10", "50", "5"}));
     // the value of the text the field shows, its comma a decimal mark

@@ -27,6 +27,16 @@ TEST(Verdicts, Table) {
             << c.value << " against " << c.nominal << " +/- " << c.tolerance;
 }
 
+// A result that shows "---" has no verdict, whatever the type asks for;
+// a value of 0 that is there is judged like any other.
+TEST(Verdicts, AMissingResultIsNotJudged) {
+    for (const double nominal : {10.0, 0.0}) {
+        EXPECT_EQ(Judge(std::optional<double>(), nominal, 1), Verdict::NotJudged) << nominal;
+        EXPECT_EQ(Judge(std::optional<double>(10.5), nominal, 1), Judge(10.5, nominal, 1)) << nominal;
+    }
+    EXPECT_EQ(Judge(std::optional<double>(0), 10, 1), Verdict::Defect);
+}
+
 TEST(Verdicts, TextsAndColours) {
     EXPECT_EQ(VerdictText(Verdict::OK), "OK");
     EXPECT_EQ(VerdictText(Verdict::Defect), "DEFECT");

@@ -142,4 +142,18 @@ TEST(DataTable, ShortOrForeignHeaders) {
     EXPECT_FALSE(t.BadLine);
 }
 
+// The values behind the result captions: "---" (no result) is none, not 0.
+TEST(DataTable, CaptionValues) {
+    const struct {
+        const char* caption;
+        std::optional<double> value;
+    } cases[] = {
+        {"47.30", 47.3},       {"1.000152", 1.000152}, {"2419", 2419},     {"-12", -12},
+        {" 0 ", 0.0},          {"---", std::nullopt},  {"", std::nullopt}, {"47.3 %", std::nullopt},
+        {"nan", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CaptionValue(c.caption), c.value) << c.caption;
+}
+
 } // namespace

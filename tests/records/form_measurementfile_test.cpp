@@ -115,7 +115,8 @@ TEST(OpenMeasurement, EmptyChartWritesNoBackup) {
 
 // The backup comes before the new file is read, also when that fails; its
 // name keeps the sample's name inside the backup folder. The results are
-// reset as far as the action came.
+// cleared with the values behind them, so that nothing of the old
+// measurement is judged.
 TEST(OpenMeasurement, BackupBeforeAFailingLoad) {
     ShownForm f;
     const QString bad = f.appDir.file("bad.dia");
@@ -132,9 +133,9 @@ TEST(OpenMeasurement, BackupBeforeAFailingLoad) {
     EXPECT_EQ(ReadTextLines(f.session.BackupDir + backups[0]).size(), 22);
     EXPECT_EQ(QDir(f.appDir.path()).entryList({"*x_dia.txt"}).size(), 0);
     EXPECT_EQ(ResultCaptions(f.ui), QStringList(8, "---"));
-    EXPECT_EQ(f.session.KEffPercent, 0);
-    EXPECT_EQ(f.session.CapacitanceNF, 0);
-    EXPECT_EQ(f.session.QMech, 7); // kept
+    EXPECT_FALSE(f.session.KEffPercent);
+    EXPECT_FALSE(f.session.CapacitanceNF);
+    EXPECT_EQ(f.session.QMech, 0);
 }
 
 // Opening a diagram: the spot point recomputes capacitance and loss tangent
@@ -177,8 +178,8 @@ TEST(OpenMeasurement, DiagramWithoutPointAtTheSpotFrequency) {
     f.ui->Oeffnen1->trigger();
     EXPECT_FALSE(f.graph->YAxis.Log); // the file stored it logarithmic
     EXPECT_EQ(f.ui->Label24->text(), "---");
-    EXPECT_EQ(f.session.CapacitanceNF, 0);
-    EXPECT_EQ(f.session.LossTangentE4, 0);
+    EXPECT_FALSE(f.session.CapacitanceNF);
+    EXPECT_FALSE(f.session.LossTangentE4);
 }
 
 // A data table sets the X axis to the file's extents before the range
