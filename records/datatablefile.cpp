@@ -6,9 +6,9 @@
 #include <algorithm>
 
 DataTableText ReadDataTableFile(const QString& fileName) {
-    DataTableText t;
-    UseFileBytes(fileName, [&t](QByteArrayView bytes) { t = ParseDataTableBytes(bytes); });
-    return t;
+    // read, not mapped: a mapped file cut short under the reader ends it
+    // with SIGBUS
+    return ParseDataTableBytes(ReadFileBytes(fileName));
 }
 
 void WriteDataTableFile(const QString& fileName, const DataTableHeader& header,
