@@ -48,7 +48,7 @@ std::string TableNumber(double v);
 // Lines 1 to 20 and the rows.
 QStringList DataTableLines(const DataTableHeader& header, const std::vector<DataTableRow>& rows);
 
-// Lines 1 to 20 alone.
+// Lines 1 to 20 alone. A line break in a text becomes a blank.
 QStringList DataTableHeaderLines(const DataTableHeader& header);
 
 // A table as read: the header fields, the rows read, and - when a row was not

@@ -7,13 +7,17 @@
 #include "records/tablenumber.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -91,6 +95,11 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
         header + kRow + "\r\n \t 1.0000000E+0002 \t\t 2.0E3\t-4  extra items\t\r\n",
         header + "1234.5 -0.000123 1e3\r\n+5 .5 5.\r\n+-1 1E+0400 1e-400\r\n",
         header + "nan NAN -inf\r\nInfinity -nan nan(123)\r\n",
+        header + kRow + "\r\n 1.0000000E+0002\t 9.9999999E+0308\t 1.0000000E+0000\r\n",
+        header + "1e-400 0.00000e-330 -1.5e-9999\r\n1 2 1e400\r\n",
+        header + "1 2 -1.7976931348623159e308\r\n",
+        header + "1 2 1000000000000000000000000000e280\r\n",
+        header + "1 2 0.0000000000000000000001e-300\r\n",
         header + " 1.0000000E-0300  1.0000000E+0300 -9.9999999E+0022\r\n",
         header + " 1.0000000E+0023  4.9406565E-0324 -0.0000000E+0000\r\n",
         header + " 1.0000000e+0002  1.0000000E+002  1.0000000E+00002\r\n",
@@ -231,7 +240,7 @@ TEST(DataTableBytes, FilesRoundTrip) {
     EXPECT_NEAR(read.Rows[999].X, rows[999].X, 1e-7 * rows[999].X);
 }
 
-// An empty file cannot be mapped and is read; a missing one is an error.
+// An empty file reads as no rows; a missing one is an error.
 TEST(DataTableBytes, EmptyAndMissingFiles) {
     QTemporaryDir dir;
     const QString empty = dir.filePath("empty.txt");
@@ -244,6 +253,45 @@ TEST(DataTableBytes, EmptyAndMissingFiles) {
     EXPECT_THROW(ReadDataTableFile(dir.filePath("missing.txt")), EInOutError);
     // so is a file that cannot be written
     EXPECT_THROW(WriteDataTableFile(dir.filePath("no/such/folder/t.txt"), Header(), {}), EInOutError);
+}
+
+// A file cut short while it is read: either the table as it was, the table
+// as it is after the cut (its last row damaged), or an error naming the file;
+// never a signal.
+TEST(DataTableBytes, AFileCutShortUnderTheReader) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("cut.txt");
+    std::vector<DataTableRow> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back({40 + i * 0.01, 1e3 / (i + 1), -90.0 + i * 1e-3});
+    WriteDataTableFile(name, Header(), rows);
+    const qint64 size = QFileInfo(name).size();
+    const qint64 cut = size / 3 + 7; // within a row
+    const QByteArray whole = ReadFileBytes(name);
+    const DataTableText afterCut = PlainRead(whole.first(cut));
+    int errors = 0;
+    for (int run = 0; run < 40; ++run) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(whole), size);
+        f.flush();
+        std::thread cutter([&f, cut, run] {
+            std::this_thread::sleep_for(std::chrono::microseconds(50 * run));
+            f.resize(cut);
+        });
+        try {
+            const DataTableText t = ReadDataTableFile(name);
+            if (t.Rows.size() != rows.size()) {
+                EXPECT_EQ(t.Rows.size(), afterCut.Rows.size()) << "run " << run;
+                EXPECT_EQ(t.BadLine, afterCut.BadLine) << "run " << run;
+            }
+        } catch (const EInOutError& e) {
+            ++errors;
+            EXPECT_NE(std::string(e.what()).find(name.toStdString()), std::string::npos) << e.what();
+        }
+        cutter.join();
+    }
+    std::printf("%d of 40 reads met the cut\n", errors);
 }
 
 } // namespace
