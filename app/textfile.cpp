@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -27,6 +28,11 @@ char EncodeChar(char16_t c) {
 [[noreturn]] void Fail(const QFileDevice& f, const QString& fileName) {
     throw EInOutError(static_cast<int>(f.error()),
                       (f.errorString() + QStringLiteral(": ") + fileName).toStdString());
+}
+
+// Bytes from before and after a change are no file's contents.
+[[noreturn]] void Changed(const QString& fileName) {
+    throw EInOutError(EIO, ("The file changed while it was read: " + fileName).toStdString());
 }
 
 } // namespace
@@ -89,9 +95,22 @@ QByteArray WholeFileReader::Read() {
     QByteArray bytes(size_, Qt::Uninitialized);
     const qint64 got = file_.read(bytes.data(), size_);
     if (got < 0) Fail(file_, fileName);
-    if (got != size_ || file_.size() != size_)
-        throw EInOutError(EIO, ("The file changed while it was read: " + fileName).toStdString());
+    if (got != size_ || file_.size() != size_) Changed(fileName);
     return bytes;
+}
+
+void WholeFileReader::ReadParts(qsizetype partSize, const std::function<bool(QByteArrayView)>& use) {
+    QByteArray buffer(partSize, Qt::Uninitialized);
+    qint64 total = 0;
+    while (size_ <= 0 || total < size_) {
+        const qint64 want = size_ > 0 ? std::min<qint64>(partSize, size_ - total) : partSize;
+        const qint64 got = file_.read(buffer.data(), want);
+        if (got < 0) Fail(file_, file_.fileName());
+        if (got == 0) break;
+        total += got;
+        if (!use(QByteArrayView(buffer.constData(), got))) return;
+    }
+    if (size_ > 0 && (total != size_ || file_.size() != size_)) Changed(file_.fileName());
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines) {

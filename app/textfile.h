@@ -23,12 +23,16 @@ QStringList ReadTextLines(const QString& fileName);
 // changes its size while it is read.
 QByteArray ReadFileBytes(const QString& fileName);
 
-// ReadFileBytes in its two steps: the file is opened (and its size taken) on
-// construction, read by Read(). Both throw EInOutError.
+// ReadFileBytes in its steps: the file is opened (and its size taken) on
+// construction, read by Read() or ReadParts(). All throw EInOutError.
 class WholeFileReader {
   public:
     explicit WholeFileReader(const QString& fileName);
+    qint64 Size() const { return size_; }
     QByteArray Read();
+    // The file in parts of at most `partSize` bytes through one buffer, each
+    // given to `use`, which returns false to stop early.
+    void ReadParts(qsizetype partSize, const std::function<bool(QByteArrayView)>& use);
 
   private:
     QFile file_;

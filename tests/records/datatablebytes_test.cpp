@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <chrono>
@@ -58,6 +59,21 @@ void ExpectSame(const DataTableText& fast, const DataTableText& plain, const std
                           b.KMode,        b.QMech,    b.YTitle,     b.Y2Title};
     for (std::size_t i = 0; i < std::size(fa); ++i)
         EXPECT_EQ(fa[i], fb[i]) << "header field " << i;
+}
+
+// The bytes given to the piece reader in pieces of `size` bytes.
+DataTableText PieceRead(QByteArrayView bytes, qsizetype size) {
+    DataTablePieceReader reader;
+    for (qsizetype i = 0; i < bytes.size(); i += size)
+        if (!reader.Add(bytes.sliced(i, std::min(size, bytes.size() - i)))) break;
+    return reader.Finish();
+}
+
+// Whole, and in pieces that split lines, CR LF pairs and numbers anywhere.
+void ExpectSameInPieces(QByteArrayView bytes, const DataTableText& plain, const std::string& what) {
+    ExpectSame(ParseDataTableBytes(bytes), plain, what);
+    for (const qsizetype size : {1, 2, 3, 5, 17, 64})
+        ExpectSame(PieceRead(bytes, size), plain, what + " in pieces of " + std::to_string(size));
 }
 
 DataTableHeader Header() {
@@ -120,7 +136,7 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
         HeaderBytes().replace("\r\n", "\r") + "\n" + kRow, // line 20 ends in CR, then an LF
     };
     for (const QByteArray& bytes : cases)
-        ExpectSame(ParseDataTableBytes(bytes), PlainRead(bytes), bytes.toStdString());
+        ExpectSameInPieces(bytes, PlainRead(bytes), bytes.toStdString());
 }
 
 // Rows made of tricky items, separators and line ends in random order.
@@ -157,7 +173,7 @@ TEST(DataTableBytes, ReadsRandomTablesLikeTheLineReader) {
             }
             bytes += ends[random() % std::size(ends)];
         }
-        ExpectSame(ParseDataTableBytes(bytes), PlainRead(bytes), bytes.toStdString());
+        ExpectSameInPieces(bytes, PlainRead(bytes), bytes.toStdString());
         if (HasFailure()) return;
     }
 }
