@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace {
 
@@ -26,6 +28,11 @@ char EncodeChar(char16_t c) {
 [[noreturn]] void Fail(const QFileDevice& f, const QString& fileName) {
     throw EInOutError(static_cast<int>(f.error()),
                       (f.errorString() + QStringLiteral(": ") + fileName).toStdString());
+}
+
+// Bytes from before and after a change are no file's contents.
+[[noreturn]] void Changed(const QString& fileName) {
+    throw EInOutError(EIO, ("The file changed while it was read: " + fileName).toStdString());
 }
 
 } // namespace
@@ -68,11 +75,42 @@ QStringList ReadTextLines(const QString& fileName) {
 }
 
 QByteArray ReadFileBytes(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) Fail(f, fileName);
+    return WholeFileReader(fileName).Read();
+}
+
+WholeFileReader::WholeFileReader(const QString& fileName) : file_(fileName) {
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail(file_, fileName);
+    size_ = file_.size();
+}
+
+QByteArray WholeFileReader::Read() {
+    const QString& fileName = file_.fileName();
+    if (size_ <= 0) { // empty, or a file whose size the system does not know
+        QByteArray bytes = file_.readAll();
+        if (file_.error() != QFileDevice::NoError) Fail(file_, fileName);
+        return bytes;
+    }
+    // One read of the whole file. A file cut short or grown meanwhile is
+    // refused: its bytes are from two different files.
+    QByteArray bytes(size_, Qt::Uninitialized);
+    const qint64 got = file_.read(bytes.data(), size_);
+    if (got < 0) Fail(file_, fileName);
+    if (got != size_ || file_.size() != size_) Changed(fileName);
     return bytes;
+}
+
+void WholeFileReader::ReadParts(qsizetype partSize, const std::function<bool(QByteArrayView)>& use) {
+    QByteArray buffer(partSize, Qt::Uninitialized);
+    qint64 total = 0;
+    while (size_ <= 0 || total < size_) {
+        const qint64 want = size_ > 0 ? std::min<qint64>(partSize, size_ - total) : partSize;
+        const qint64 got = file_.read(buffer.data(), want);
+        if (got < 0) Fail(file_, file_.fileName());
+        if (got == 0) break;
+        total += got;
+        if (!use(QByteArrayView(buffer.constData(), got))) return;
+    }
+    if (size_ > 0 && (total != size_ || file_.size() != size_)) Changed(file_.fileName());
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines) {
@@ -80,19 +118,6 @@ void WriteTextLines(const QString& fileName, const QStringList& lines) {
     for (const QString& line : lines)
         bytes += ToWin1252(line) + "\r\n";
     WriteFileBytes(fileName, bytes);
-}
-
-void UseFileBytes(const QString& fileName, const std::function<void(QByteArrayView)>& use) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
-    const qint64 size = f.size();
-    if (uchar* mapped = size > 0 ? f.map(0, size) : nullptr) {
-        use(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
-        return; // unmapped when f closes
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) Fail(f, fileName);
-    use(bytes);
 }
 
 void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
@@ -104,11 +129,25 @@ void WriteFileBytes(const QString& fileName, QByteArrayView bytes) {
     });
 }
 
+void WriteAll(QFileDevice& f, QByteArrayView bytes, const QString& fileName) {
+    const char* data = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        // a write cut short (a full disk, a size limit) is repeated for the
+        // rest, whose failure then carries the system's reason
+        const qint64 done = f.write(data, left);
+        if (done <= 0) Fail(f, fileName);
+        data += done;
+        left -= done;
+    }
+}
+
 void WriteFileParts(const QString& fileName, const std::function<QByteArrayView()>& next) {
+    // Unbuffered, so that every failure is seen at its write with its reason,
+    // and none is left for commit(), which renames also after a failed flush.
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) Fail(f, fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail(f, fileName);
     for (QByteArrayView part = next(); !part.isEmpty(); part = next())
-        if (f.write(part.data(), part.size()) != part.size()) Fail(f, fileName);
-    // commit() does not report a failure of its own final flush
-    if (!f.flush() || !f.commit()) Fail(f, fileName);
+        WriteAll(f, part, fileName);
+    if (!f.commit()) Fail(f, fileName);
 }

@@ -1,8 +1,8 @@
 #include "chart/imagefile.h"
 
 #include "app/errors.h"
+#include "app/textfile.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 #include <csetjmp>
 #include <cstdio>
@@ -143,14 +143,5 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
 }
 
 void WriteFileReplacing(const QString& fileName, const QByteArray& data) {
-    QSaveFile file(fileName);
-    const auto fail = [&] {
-        throw EInOutError(static_cast<int>(file.error()),
-                          (file.errorString() + QStringLiteral(": ") + fileName).toStdString());
-    };
-    // Unbuffered, and flushed before the commit: QSaveFile renames the
-    // temporary file even when the flush inside commit() fails.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail();
-    if (file.write(data) != data.size()) fail();
-    if (!file.flush() || !file.commit()) fail();
+    WriteFileBytes(fileName, data);
 }

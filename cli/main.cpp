@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     // No window is ever shown: draw off-screen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(DropRuntimeFolderNote);
+    // Past a file-size limit a write fails with "File too large", which the
+    // command reports, instead of the signal ending the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -21,6 +21,14 @@ QString ValueOf(const QString& line) {
     return (colon < 0 ? line.mid(1) : line.mid(colon + 2)).left(kMaxValue);
 }
 
+// A text as one line of the header: a line break would shift every later
+// line of the table, so it becomes a blank, as a one-line field shows it.
+QString OneLine(QString text) {
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return text;
+}
+
 std::optional<double> Number(QStringView item) {
     return ReadTableItem(item.toString().toStdString());
 }
@@ -41,7 +49,13 @@ std::string TableNumber(double v) {
     return std::string(v < 0 ? "-" : " ") + text.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") + digits;
 }
 
-QStringList DataTableHeaderLines(const DataTableHeader& h) {
+QStringList DataTableHeaderLines(const DataTableHeader& header) {
+    DataTableHeader h = header;
+    for (QString* text :
+         {&h.Date,       &h.Time,    &h.Operator, &h.Material, &h.SampleName,  &h.Notes,        &h.Geometry,
+          &h.DistanceMM, &h.AreaMM2, &h.SpotKHz,  &h.Capacity, &h.LossTangent, &h.Permittivity, &h.FMin,
+          &h.FMax,       &h.KEff,    &h.ModeName, &h.KMode,    &h.QMech,       &h.YTitle,       &h.Y2Title})
+        *text = OneLine(*text);
     QStringList l;
     l << "Impedance Measurement on " + h.Date + " at " + h.Time + " by " + h.Operator << QString()
       << "Material              : " + h.Material << "Sample Name           : " + h.SampleName

@@ -52,7 +52,7 @@ QStringList DataTableLines(const DataTableHeader& header, const std::vector<Data
 // "---" or any other text that is not one finite number.
 std::optional<double> CaptionValue(const QString& caption);
 
-// Lines 1 to 20 alone.
+// Lines 1 to 20 alone. A line break in a text becomes a blank.
 QStringList DataTableHeaderLines(const DataTableHeader& header);
 
 // A table as read: the header fields, the rows read, and - when a row was not

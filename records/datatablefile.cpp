@@ -6,9 +6,14 @@
 #include <algorithm>
 
 DataTableText ReadDataTableFile(const QString& fileName) {
-    DataTableText t;
-    UseFileBytes(fileName, [&t](QByteArrayView bytes) { t = ParseDataTableBytes(bytes); });
-    return t;
+    // Read in parts through one buffer that stays in the cache. Not mapped: a
+    // mapped file cut short under the reader ends it with SIGBUS. Not read
+    // whole: a fresh buffer of the file's size costs more than the parsing.
+    constexpr qsizetype kPart = 256 * 1024;
+    WholeFileReader file(fileName);
+    DataTablePieceReader table(file.Size());
+    file.ReadParts(kPart, [&table](QByteArrayView part) { return table.Add(part); });
+    return table.Finish();
 }
 
 void WriteDataTableFile(const QString& fileName, const DataTableHeader& header,

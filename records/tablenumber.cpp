@@ -2,6 +2,7 @@
 
 #include "records/datatable.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -54,6 +55,41 @@ void PutPair(char* out, std::uint32_t v) {
     std::memcpy(out, &kPairs[2 * v], 2);
 }
 
+// Whether a number text that from_chars found out of range is too large for
+// a double rather than too small: the power of ten of its first significant
+// digit is not negative.
+bool TooLarge(const char* p, const char* end) {
+    if (p != end && *p == '-') ++p;
+    long magnitude = -1;
+    bool seen = false;
+    for (; p != end && IsDigit(*p); ++p) // the whole part
+        if (seen || *p != '0') {
+            seen = true;
+            ++magnitude;
+        }
+    if (p != end && *p == '.') {
+        ++p;
+        if (!seen) magnitude = 0; // the fraction's first digit is a tenth
+        for (; p != end && IsDigit(*p) && !seen; ++p) {
+            --magnitude;
+            seen = *p != '0';
+        }
+    }
+    while (p != end && IsDigit(*p))
+        ++p;
+    if (!seen) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        long exponent = 0;
+        for (; p != end && IsDigit(*p); ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 100000L);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude >= 0;
+}
+
 void PutFallback(char* out, double v) {
     const std::string text = TableNumber(v);
     std::memcpy(out, text.data(), 16);
@@ -68,7 +104,11 @@ std::optional<double> ReadTableItem(std::string_view item) {
     if (begin == end) return std::nullopt;
     double v = 0;
     const auto [stop, ec] = std::from_chars(begin, end, v);
-    if (stop != end || (ec != std::errc{} && ec != std::errc::result_out_of_range)) return std::nullopt;
+    if (stop != end) return std::nullopt;
+    // too small a value is 0, too large a one is no number
+    if (ec == std::errc::result_out_of_range)
+        return TooLarge(begin, end) ? std::nullopt : std::optional(*begin == '-' ? -0.0 : 0.0);
+    if (ec != std::errc{}) return std::nullopt;
     return v;
 }
 

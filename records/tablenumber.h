@@ -7,7 +7,8 @@
 
 // An item of a row: an optional "+", then any form std::from_chars reads in
 // the general format (also "nan", "inf"); the whole item must be the number.
-// Values beyond the range of double read as 0, as from_chars leaves them.
+// A value too large for a double ("1e400") is no number; one too small for
+// it ("1e-400") reads as 0.
 std::optional<double> ReadTableItem(std::string_view item);
 
 // Only the table's own form ("-1.2345000E+0003"), exactly as ReadTableItem

@@ -1,10 +1,13 @@
 #include "report/reportprint.h"
 
+#include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "report/printlabels.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <cmath>
 #include <stdexcept>
@@ -14,7 +17,7 @@ namespace {
 // Tenths of a millimetre (y upwards) to printer pixels (y downwards).
 class PageUnits {
   public:
-    explicit PageUnits(const QPrinter& printer)
+    explicit PageUnits(const QPaintDevice& printer)
         : dpiX_(printer.logicalDpiX()), dpiY_(printer.logicalDpiY()) {}
     double X(int x) const { return x * dpiX_ / 254.0; }
     double Y(int y) const { return -y * dpiY_ / 254.0; }
@@ -35,7 +38,7 @@ QFont CellFont(QPaintDevice& device, double cellPixels, bool bold, bool underlin
     return font;
 }
 
-void DrawPage(QPainter& p, QPrinter& printer, const ReportPage& page) {
+void DrawPage(QPainter& p, QPaintDevice& printer, const ReportPage& page) {
     const PageUnits u(printer);
     p.setPen(QPen(Qt::black, u.Length(2), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
@@ -51,21 +54,45 @@ void DrawPage(QPainter& p, QPrinter& printer, const ReportPage& page) {
     }
 }
 
-void BeginJob(QPainter& p, QPrinter& printer) {
-    if (!p.begin(&printer))
+void BeginJob(QPainter& p, QPaintDevice& device) {
+    if (!p.begin(&device))
         throw std::runtime_error("The printer is not ready: the print job could not be started.");
 }
 
 // Runs the drawing of a begun job; an error aborts the job and passes on.
-template <class F> void Job(QPainter& p, QPrinter& printer, F&& draw) {
+template <class F> void Job(QPainter& p, QPaintDevice& device, F&& draw) {
     try {
         draw();
     } catch (...) {
-        printer.abort();
+        if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
         p.end();
         throw;
     }
     if (!p.end()) throw std::runtime_error("The printer did not finish the print job.");
+}
+
+// Prints with `print(device)` on the printer, or, for a printer that makes a
+// PDF file, on a PDF writer with the printer's settings into memory: the file
+// is replaced only when the whole document is there, so a failure (a full
+// disk, no access) is reported with the system's reason and leaves an
+// existing file as it was.
+template <class F> void PrintOn(QPrinter& printer, F&& print) {
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
+        print(static_cast<QPagedPaintDevice&>(printer));
+        return;
+    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        print(static_cast<QPagedPaintDevice&>(writer));
+    }
+    WriteFileBytes(printer.outputFileName(), pdf.data());
 }
 
 // The chart's X axis title for the time of printing.
@@ -83,9 +110,7 @@ class PrintedAxisTitle {
     QString shown_;
 };
 
-} // namespace
-
-void PrintReportPage(QPrinter& printer, const ReportFields& fields, TFastGraph& chart, int language) {
+void DrawReport(QPagedPaintDevice& printer, const ReportFields& fields, TFastGraph& chart, int language) {
     const ReportOrientation orientation = printer.pageLayout().orientation() == QPageLayout::Landscape
                                               ? ReportOrientation::Landscape
                                               : ReportOrientation::Portrait;
@@ -103,7 +128,7 @@ void PrintReportPage(QPrinter& printer, const ReportFields& fields, TFastGraph& 
     });
 }
 
-void PrintTextLines(QPrinter& printer, const QStringList& lines) {
+void DrawTextLines(QPagedPaintDevice& printer, const QStringList& lines) {
     QPainter p;
     BeginJob(p, printer);
     Job(p, printer, [&] {
@@ -130,4 +155,14 @@ void PrintTextLines(QPrinter& printer, const QStringList& lines) {
             y += lineHeight;
         }
     });
+}
+
+} // namespace
+
+void PrintReportPage(QPrinter& printer, const ReportFields& fields, TFastGraph& chart, int language) {
+    PrintOn(printer, [&](QPagedPaintDevice& device) { DrawReport(device, fields, chart, language); });
+}
+
+void PrintTextLines(QPrinter& printer, const QStringList& lines) {
+    PrintOn(printer, [&](QPagedPaintDevice& device) { DrawTextLines(device, lines); });
 }

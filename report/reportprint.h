@@ -1,7 +1,9 @@
 #pragma once
 // Drawing the report and the protocol onto a printer (a real one or a PDF
 // file). Both throw std::runtime_error when the printer cannot start the job;
-// a job that fails part-way is aborted.
+// a job that fails part-way is aborted. A PDF file is drawn in memory and
+// replaces the file only when it is complete; EInOutError with the system's
+// reason when it cannot be written, and an existing file stays as it was.
 
 #include "report/reportlayout.h"
 

@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the data table readers. Nothing may crash or
-// allocate beyond the input; the byte reader must give exactly what the line
-// reader gives, and what was read must write (both ways, to the same bytes)
+// allocate beyond the input; the byte reader, whole and in pieces, must give
+// exactly what the line reader gives, and what was read must write (both ways, to the same bytes)
 // and read back the same.
 #include "app/textfile.h"
 #include "records/datatable.h"
 #include "records/datatablebytes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < t.Rows.size(); ++i)
         if (!SameBits(fast.Rows[i].X, t.Rows[i].X) || !SameBits(fast.Rows[i].A, t.Rows[i].A) ||
             !SameBits(fast.Rows[i].B, t.Rows[i].B))
+            std::abort();
+
+    // the same in pieces, as a file is read: a size from the input
+    DataTablePieceReader pieces;
+    const qsizetype step = size ? 1 + data[size - 1] % 29 : 1;
+    for (qsizetype i = 0; i < bytes.size(); i += step)
+        if (!pieces.Add(bytes.sliced(i, std::min(step, bytes.size() - i)))) break;
+    const DataTableText inPieces = pieces.Finish();
+    if (inPieces.BadLine != t.BadLine || inPieces.BadText != t.BadText ||
+        inPieces.Rows.size() != t.Rows.size() || !SameHeader(inPieces.Header, t.Header))
+        std::abort();
+    for (std::size_t i = 0; i < t.Rows.size(); ++i)
+        if (!SameBits(inPieces.Rows[i].X, t.Rows[i].X) || !SameBits(inPieces.Rows[i].A, t.Rows[i].A) ||
+            !SameBits(inPieces.Rows[i].B, t.Rows[i].B))
             std::abort();
 
     const QStringList lines = DataTableLines(t.Header, t.Rows);

@@ -87,6 +87,44 @@ TEST(TextFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"});
 }
 
+// A file cut short or grown between opening and reading is refused naming
+// it: its bytes would be from two different files.
+TEST(TextFile, AFileChangedWhileReadIsAnError) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("changing.txt");
+    const QByteArray bytes(100000, 'x');
+    struct Case {
+        const char* what;
+        void (*change)(QFile&);
+    };
+    const Case cases[] = {
+        {"unchanged", [](QFile&) {}},
+        {"cut short", [](QFile& f) { f.resize(1000); }},
+        {"emptied", [](QFile& f) { f.resize(0); }},
+        {"grown", [](QFile& f) { f.seek(f.size()), f.write("more"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.flush();
+        WholeFileReader reader(name);
+        c.change(f);
+        f.flush();
+        if (c.change == cases[0].change) {
+            EXPECT_EQ(reader.Read(), bytes);
+            continue;
+        }
+        try {
+            reader.Read();
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), "The file changed while it was read: " + name.toStdString());
+        }
+    }
+}
+
 TEST(AppDirs, FromProgramPathAndCreatedFolders) {
     EXPECT_EQ(AppDirFromProgramPath("/opt/meas/quarvex"), "/opt/meas/");
     EXPECT_EQ(AppDirFromProgramPath("quarvex"), "./");

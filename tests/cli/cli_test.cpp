@@ -1,19 +1,32 @@
 // quarvex-cli: info, export and convert of diagram files.
+#include "app/errors.h"
+#include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
+#include "records/datatablefile.h"
+#include "report/printlabels.h"
+#include "report/reportprint.h"
 #include "tests/cli/clirun.h"
+#include "tests/support/filesizelimit.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -181,6 +194,65 @@ TEST_F(Cli, NothingOnStandardErrorWithoutARuntimeFolder) {
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), kCliOk);
         EXPECT_EQ(p.readAllStandardError().toStdString(), "");
+    }
+}
+
+// Every writer on a full disk (here: past the file size limit) reports the
+// system's reason with the file's name and keeps the old file; no temporary
+// file stays behind.
+TEST_F(Cli, WritersReportTheSystemsReasonAndKeepTheOldFile) {
+    TFastGraph chart;
+    chart.LoadFromFile(Path("in.dia"));
+    for (int i = 0; i < 5000; ++i)
+        chart.AddPoint(1, i, i * 0.5);
+    std::vector<DataTableRow> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({40.0 + i, 1e3 / (i + 1), -80});
+    struct Writer {
+        const char* name;
+        std::function<void(const QString&)> write;
+    };
+    const Writer writers[] = {
+        {"chart.dia", [&](const QString& f) { chart.SaveToFile(f); }},
+        {"table.txt", [&](const QString& f) { WriteDataTableFile(f, {}, rows); }},
+        {"text.txt", [&](const QString& f) { WriteTextLines(f, QStringList(2000, "a protocol line")); }},
+        {"chart.bmp", [&](const QString& f) { chart.SaveToBitmap(f); }},
+        {"chart.jpg", [&](const QString& f) { chart.SaveToJpeg(f); }},
+        {"chart.wmf", [&](const QString& f) { chart.SaveToMetafile(f); }},
+        {"report.pdf",
+         [&](const QString& f) {
+             QPrinter printer(QPrinter::HighResolution);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(f);
+             PrintReportPage(printer, ReportFields{}, chart, kPrintLanguage);
+         }},
+    };
+    chart.resize(640, 480);
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString file = Path(w.name);
+        const QByteArray old(100, 'o');
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        std::string message;
+        {
+            const FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Active());
+            try {
+                w.write(file);
+            } catch (const EInOutError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_EQ(message, std::string(std::strerror(EFBIG)) + ": " + file.toStdString()); // "File too large"
+        EXPECT_EQ(ReadAll(file), old);
+        EXPECT_EQ(QDir(dir_.path()).entryList({QString(w.name) + "*"}, QDir::Files), QStringList{w.name})
+            << "no temporary file left";
+        w.write(file); // and without the limit the file is written
+        EXPECT_GT(QFileInfo(file).size(), 4096);
     }
 }
 

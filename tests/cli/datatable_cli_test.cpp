@@ -66,6 +66,23 @@ TEST_F(CliTable, ToTextWritesTheHeaderAndEveryPoint) {
     EXPECT_EQ(visible.filter("Sample Name").value(0).section(": ", 1), "other");
 }
 
+// Line breaks in the texts given become blanks: the table reads back.
+TEST_F(CliTable, LineBreaksInHeaderTextsBecomeBlanks) {
+    ASSERT_EQ(Run({"totext", Path("s.dia"), Path("n.txt"), "--notes", "a\nb", "--sample", "S\r\n7",
+                   "--operator", "A.\rSmith", "--material", "PZT\n"}),
+              kCliOk)
+        << err_.toStdString();
+    const QStringList lines = ReadTextLines(Path("n.txt"));
+    ASSERT_EQ(lines.size(), 20 + 6);
+    EXPECT_TRUE(lines[0].endsWith(" by A. Smith")) << lines[0].toStdString();
+    EXPECT_EQ(lines[2], "Material              : PZT ");
+    EXPECT_EQ(lines[3], "Sample Name           : S  7");
+    EXPECT_EQ(lines[4], "Notes                 : a b");
+    ASSERT_EQ(Run({"info", Path("n.txt")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(Json()["title"].toString(), "S  7");
+    ASSERT_EQ(Run({"fromtext", Path("n.txt"), Path("n.dia")}), kCliOk) << err_.toStdString();
+}
+
 // A table read back into a diagram and written again gives the same table
 // (the date and time aside).
 TEST_F(CliTable, FromTextRoundTrips) {
@@ -107,17 +124,24 @@ TEST_F(CliTable, EvaluateAndInfoAndExportReadDataTables) {
     EXPECT_EQ(QImage(Path("s.bmp")).size(), QSize(320, 200));
 }
 
+// A row that is no three numbers, also one with a number beyond the range
+// of double, is refused naming its line.
 TEST_F(CliTable, ADamagedTableIsAnError) {
     ASSERT_EQ(Run({"totext", Path("s.dia"), Path("d.txt")}), kCliOk);
-    QStringList lines = ReadTextLines(Path("d.txt"));
-    lines[22] = "1,5\t2\t3";
-    WriteTextLines(Path("d.txt"), lines);
-    for (const QString command : {"evaluate", "info", "fromtext"}) {
-        QStringList args{command, Path("d.txt")};
-        if (command == QStringLiteral("fromtext")) args << Path("d.dia");
-        EXPECT_EQ(Run(args), kCliFailed) << command.toStdString();
-        EXPECT_TRUE(err_.contains("line 23")) << err_.toStdString();
-        EXPECT_TRUE(out_.isEmpty());
+    const QStringList written = ReadTextLines(Path("d.txt"));
+    for (const QString row :
+         {"1,5\t2\t3", "1e400\t2\t3", " 1.0000000E+0002\t 9.9999999E+0308\t-8.0000000E+0001",
+          "1\t2\t-1.7976931348623159e308"}) {
+        QStringList lines = written;
+        lines[22] = row;
+        WriteTextLines(Path("d.txt"), lines);
+        for (const QString command : {"evaluate", "info", "fromtext"}) {
+            QStringList args{command, Path("d.txt")};
+            if (command == QStringLiteral("fromtext")) args << Path("d.dia");
+            EXPECT_EQ(Run(args), kCliFailed) << command.toStdString() << " " << row.toStdString();
+            EXPECT_TRUE(err_.contains("line 23")) << err_.toStdString();
+            EXPECT_TRUE(out_.isEmpty());
+        }
     }
     EXPECT_FALSE(QFile::exists(Path("d.dia")));
     EXPECT_EQ(Run({"totext", Path("s.dia")}), kCliUsage);

@@ -119,6 +119,11 @@ TEST(DataTable, ReaderIsStrictPerRow) {
         {"a word", {"1 2 x"}, 0, 21},
         {"a decimal comma", {"1,5\t2\t3"}, 0, 21},
         {"a blank line inside", {"1 2 3", "", "4 5 6"}, 1, 22},
+        {"a number beyond the range of double", {"1 2 3", "4 1e400 6"}, 1, 22},
+        {"the largest form beyond it", {"1 2 -9.9999999E+0308"}, 0, 21},
+        {"just beyond the largest double", {"1.7976931348623159e308 2 3"}, 0, 21},
+        {"the largest double", {"1 1.7976931348623157e308 3"}, 1, std::nullopt},
+        {"a number too small for double is 0", {"1 1e-400 3", "-0.1e-330 2 3"}, 2, std::nullopt},
     };
     for (const Case& c : cases) {
         QStringList lines = DataTableLines(Header(), {});

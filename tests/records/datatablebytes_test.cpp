@@ -7,13 +7,18 @@
 #include "records/tablenumber.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -56,6 +61,21 @@ void ExpectSame(const DataTableText& fast, const DataTableText& plain, const std
         EXPECT_EQ(fa[i], fb[i]) << "header field " << i;
 }
 
+// The bytes given to the piece reader in pieces of `size` bytes.
+DataTableText PieceRead(QByteArrayView bytes, qsizetype size) {
+    DataTablePieceReader reader;
+    for (qsizetype i = 0; i < bytes.size(); i += size)
+        if (!reader.Add(bytes.sliced(i, std::min(size, bytes.size() - i)))) break;
+    return reader.Finish();
+}
+
+// Whole, and in pieces that split lines, CR LF pairs and numbers anywhere.
+void ExpectSameInPieces(QByteArrayView bytes, const DataTableText& plain, const std::string& what) {
+    ExpectSame(ParseDataTableBytes(bytes), plain, what);
+    for (const qsizetype size : {1, 2, 3, 5, 17, 64})
+        ExpectSame(PieceRead(bytes, size), plain, what + " in pieces of " + std::to_string(size));
+}
+
 DataTableHeader Header() {
     DataTableHeader h;
     h.Date = "15.12.26";
@@ -91,6 +111,11 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
         header + kRow + "\r\n \t 1.0000000E+0002 \t\t 2.0E3\t-4  extra items\t\r\n",
         header + "1234.5 -0.000123 1e3\r\n+5 .5 5.\r\n+-1 1E+0400 1e-400\r\n",
         header + "nan NAN -inf\r\nInfinity -nan nan(123)\r\n",
+        header + kRow + "\r\n 1.0000000E+0002\t 9.9999999E+0308\t 1.0000000E+0000\r\n",
+        header + "1e-400 0.00000e-330 -1.5e-9999\r\n1 2 1e400\r\n",
+        header + "1 2 -1.7976931348623159e308\r\n",
+        header + "1 2 1000000000000000000000000000e280\r\n",
+        header + "1 2 0.0000000000000000000001e-300\r\n",
         header + " 1.0000000E-0300  1.0000000E+0300 -9.9999999E+0022\r\n",
         header + " 1.0000000E+0023  4.9406565E-0324 -0.0000000E+0000\r\n",
         header + " 1.0000000e+0002  1.0000000E+002  1.0000000E+00002\r\n",
@@ -111,7 +136,7 @@ TEST(DataTableBytes, ReadsLikeTheLineReader) {
         HeaderBytes().replace("\r\n", "\r") + "\n" + kRow, // line 20 ends in CR, then an LF
     };
     for (const QByteArray& bytes : cases)
-        ExpectSame(ParseDataTableBytes(bytes), PlainRead(bytes), bytes.toStdString());
+        ExpectSameInPieces(bytes, PlainRead(bytes), bytes.toStdString());
 }
 
 // Rows made of tricky items, separators and line ends in random order.
@@ -148,7 +173,7 @@ TEST(DataTableBytes, ReadsRandomTablesLikeTheLineReader) {
             }
             bytes += ends[random() % std::size(ends)];
         }
-        ExpectSame(ParseDataTableBytes(bytes), PlainRead(bytes), bytes.toStdString());
+        ExpectSameInPieces(bytes, PlainRead(bytes), bytes.toStdString());
         if (HasFailure()) return;
     }
 }
@@ -231,7 +256,7 @@ TEST(DataTableBytes, FilesRoundTrip) {
     EXPECT_NEAR(read.Rows[999].X, rows[999].X, 1e-7 * rows[999].X);
 }
 
-// An empty file cannot be mapped and is read; a missing one is an error.
+// An empty file reads as no rows; a missing one is an error.
 TEST(DataTableBytes, EmptyAndMissingFiles) {
     QTemporaryDir dir;
     const QString empty = dir.filePath("empty.txt");
@@ -244,6 +269,45 @@ TEST(DataTableBytes, EmptyAndMissingFiles) {
     EXPECT_THROW(ReadDataTableFile(dir.filePath("missing.txt")), EInOutError);
     // so is a file that cannot be written
     EXPECT_THROW(WriteDataTableFile(dir.filePath("no/such/folder/t.txt"), Header(), {}), EInOutError);
+}
+
+// A file cut short while it is read: either the table as it was, the table
+// as it is after the cut (its last row damaged), or an error naming the file;
+// never a signal.
+TEST(DataTableBytes, AFileCutShortUnderTheReader) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("cut.txt");
+    std::vector<DataTableRow> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back({40 + i * 0.01, 1e3 / (i + 1), -90.0 + i * 1e-3});
+    WriteDataTableFile(name, Header(), rows);
+    const qint64 size = QFileInfo(name).size();
+    const qint64 cut = size / 3 + 7; // within a row
+    const QByteArray whole = ReadFileBytes(name);
+    const DataTableText afterCut = PlainRead(whole.first(cut));
+    int errors = 0;
+    for (int run = 0; run < 40; ++run) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(whole), size);
+        f.flush();
+        std::thread cutter([&f, cut, run] {
+            std::this_thread::sleep_for(std::chrono::microseconds(50 * run));
+            f.resize(cut);
+        });
+        try {
+            const DataTableText t = ReadDataTableFile(name);
+            if (t.Rows.size() != rows.size()) {
+                EXPECT_EQ(t.Rows.size(), afterCut.Rows.size()) << "run " << run;
+                EXPECT_EQ(t.BadLine, afterCut.BadLine) << "run " << run;
+            }
+        } catch (const EInOutError& e) {
+            ++errors;
+            EXPECT_NE(std::string(e.what()).find(name.toStdString()), std::string::npos) << e.what();
+        }
+        cutter.join();
+    }
+    std::printf("%d of 40 reads met the cut\n", errors);
 }
 
 } // namespace

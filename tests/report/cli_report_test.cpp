@@ -5,13 +5,27 @@
 #include "cli/clicommands.h"
 #include "records/datatable.h"
 #include "tests/report/pdfpage.h"
+#include "tests/support/ordinaryuser.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
 
 struct Cli {
     int Run(const QStringList& args) {
@@ -178,6 +192,73 @@ TEST(CliReport, DamagedTableIsAnError) {
     EXPECT_EQ(cli.Run({"report", table, dir.filePath("out.pdf")}), kCliFailed);
     EXPECT_TRUE(cli.err.contains("line 41")) << cli.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+}
+
+// Past the file size limit the report fails with the system's reason ("File
+// too large", in the language of the locale) and
+// status 1; the old PDF stays as it was, and no temporary file is left.
+TEST(CliReport, AFailedWriteKeepsTheOldPdf) {
+    QTemporaryDir dir;
+    const QString table = WriteTable(dir);
+    const QString pdf = dir.filePath("out.pdf");
+    Cli cli;
+    ASSERT_EQ(cli.Run({"report", table, pdf, "--notes", "old"}), kCliOk) << cli.err.toStdString();
+    const QByteArray old = ReadAll(pdf);
+    ASSERT_GT(old.size(), 4096);
+
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const rlimit limit{4096, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QUARVEX_CLI, {"report", table, pdf, "--notes", "new"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "not ended by a signal";
+    EXPECT_EQ(p.exitCode(), kCliFailed);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)) + ": " + pdf)) << err.toStdString();
+    EXPECT_EQ(ReadAll(pdf), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"out.pdf", "s17.txt"}));
+}
+
+// A target that cannot be written gives the system's reason and the name,
+// not a printer's complaint; the old file stays.
+TEST(CliReport, AnUnwritableTargetSaysWhy) {
+    QTemporaryDir dir;
+    const QString table = WriteTable(dir);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    const QString locked = dir.filePath("locked/out.pdf");
+    QFile(locked).open(QIODevice::WriteOnly);
+    // for the ordinary user: the folders open, the table readable, the old
+    // report writable, its folder not
+    const auto mode = [](const QString& path, mode_t m) { ASSERT_EQ(chmod(QFile::encodeName(path), m), 0); };
+    mode(dir.path(), 0777);
+    mode(table, 0644);
+    mode(locked, 0666);
+    mode(dir.filePath("locked"), 0555);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pdf"));
+    const struct {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {dir.filePath("missing/out.pdf"), "No such file or directory"},
+        {locked, "Permission denied"},
+        {dir.filePath("folder.pdf"), "Filename refers to a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        Cli cli;
+        {
+            const OrdinaryUser user;
+            ASSERT_TRUE(user.Active());
+            EXPECT_EQ(cli.Run({"report", table, c.target}), kCliFailed);
+        }
+        EXPECT_TRUE(cli.err.contains(c.reason)) << cli.err.toStdString();
+        EXPECT_TRUE(cli.err.contains(c.target)) << cli.err.toStdString();
+        EXPECT_FALSE(cli.err.contains("printer")) << cli.err.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(locked).size(), 0);
+    EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::Files), QStringList{"out.pdf"});
 }
 
 } // namespace

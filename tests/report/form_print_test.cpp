@@ -4,9 +4,12 @@
 // axis title as it was before.
 #include "tests/instrument/measuringform.h"
 #include "tests/report/pdfpage.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QFile>
 #include <QPrinter>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +249,31 @@ TEST(PrintReport, PrinterThatCannotStartIsShownAndTheTitleStays) {
     ASSERT_EQ(f.dialogs.Messages.size(), 1);
     EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error);
     EXPECT_EQ(f.graph->XAxis.Title, "f [kHz]");
+}
+
+// A PDF that cannot be written in full (here: past the file size limit) is
+// an error with the system's reason; the old file stays as it was.
+TEST(PrintReport, AFailedPdfKeepsTheOldFile) {
+    PrintForm f;
+    const QString pdf = f.Print(QPageLayout::Portrait);
+    QFile in(pdf);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray old = in.readAll();
+    in.close();
+    ASSERT_GT(old.size(), 4096);
+    f.ui->Edit6->setText("a second report");
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        f.Print(QPageLayout::Portrait);
+    }
+    ASSERT_EQ(f.dialogs.Messages.size(), 1);
+    EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error);
+    EXPECT_TRUE(
+        f.dialogs.Messages[0].Text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)) + ": " + pdf))
+        << f.dialogs.Messages[0].Text.toStdString();
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), old);
 }
 
 } // namespace
