@@ -3,6 +3,7 @@
 #include "chart/fastgraph.h"
 
 #include "app/appdirs.h"
+#include "app/backupfile.h"
 #include "app/exithandlers.h"
 #include "app/guard.h"
 #include "app/misc.h"
@@ -11,6 +12,7 @@
 #include "ui_form1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QScreen>
 
 TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options, QWidget* parent)
@@ -106,15 +108,21 @@ void TForm1::SetDialogFolders() {
     SaveDialog1.InitialDir = session_.DataDir;
 }
 
+// The question about the protocol comes with closing, once.
 void TForm1::Beenden1Click() {
-    Guarded(dialogs_, [&] {
-        AskSaveProtocolOnExit();
-        close();
-    });
+    close();
+}
+
+void TForm1::EndWithoutQuestions() {
+    endAnswered_ = true;
+    endRequested_ = true;
+    close();
 }
 
 bool TForm1::FormClose() {
-    return Guarded(dialogs_, [&] { AskSaveProtocolOnClose(); });
+    bool leave = false;
+    Guarded(dialogs_, [&] { leave = ProtocolMayBeLeft(); });
+    return leave;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -122,22 +130,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // An error while saving the protocol keeps the window open, so nothing
-    // unsaved is lost; otherwise closing always goes on.
-    if (FormClose())
-        event->accept();
-    else
+    if (!FormClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // other windows (the About window) do not keep the program alive then
+    if (endRequested_) QCoreApplication::quit();
 }
 
-// Each step runs on after an error in an earlier one: a failed backup must
-// not skip the protocol question or closing the analyzer.
+// Runs once. Each step runs on after an error in an earlier one: a failed
+// backup must not skip the protocol question or closing the analyzer.
 void TForm1::FormDestroy() {
-    const QString baseName =
-        session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' + FileSafeName(ui_->Edit4->text());
+    if (ended_) return;
+    ended_ = true;
+    const BackupName name{session_.BackupDir, QString::fromStdString(TimeStamp()),
+                          u'_' + FileSafeName(ui_->Edit4->text()), QString()};
+    int number = 1;
     RunSteps(dialogs_, {
-                           [&] { WriteDataTableBackup(baseName); },
-                           [&] { WriteProtocolBackup(baseName); },
+                           [&] { number = WriteDataTableBackup(name); },
+                           [&] { WriteProtocolBackup(name, number); },
                            [&] { AskSaveProtocolAtEnd(); },
                            [&] { CloseAnalyzer(); },
                        });
