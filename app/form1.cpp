@@ -11,9 +11,10 @@
 #include "app/timestamp.h"
 #include "ui_form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QScreen>
+#include <QTimer>
 
 TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), session_(session), dialogs_(dialogs),
@@ -116,6 +117,13 @@ void TForm1::Beenden1Click() {
 void TForm1::EndWithoutQuestions() {
     endAnswered_ = true;
     endRequested_ = true;
+    // An open question or dialog is closed unanswered, which counts as
+    // Cancel; the window closes once the handler that asked has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(50, this, &TForm1::EndWithoutQuestions);
+        return;
+    }
     close();
 }
 
@@ -136,7 +144,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     // other windows (the About window) do not keep the program alive then
-    if (endRequested_) QCoreApplication::quit();
+    if (endRequested_) QApplication::quit();
 }
 
 // Runs once. Each step runs on after an error in an earlier one: a failed

@@ -9,6 +9,7 @@
 #include "tests/support/backupnames.h"
 #include "tests/support/modalanswer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -321,6 +322,34 @@ TEST(ProtocolPage, CancelOnTheRealExitQuestionKeepsTheWindow) {
         EXPECT_FALSE(form.isVisible());
         dialogs.SetParent(nullptr);
     }
+}
+
+// SIGTERM or a logout while the exit question is open: the question goes
+// unanswered, the window closes, and its end asks nothing more.
+TEST(ProtocolPage, EndRequestedDuringTheExitQuestion) {
+    TempAppDir appDir;
+    Session session;
+    QtDialogs dialogs;
+    auto form = std::make_unique<TForm1>(session, dialogs, TForm1Options{appDir.file("quarvex"), {}});
+    dialogs.SetParent(form.get());
+    form->show();
+    form->ui()->Memo1->setPlainText("typed");
+    {
+        BoxAnswers boxes([&](QWidget*) { form->EndWithoutQuestions(); });
+        form->ui()->Beenden1->trigger();
+        const QDeadlineTimer deadline(5000);
+        while (form->isVisible() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(boxes.Seen(), QStringList{"Save Protocol?"});
+    }
+    EXPECT_FALSE(form->isVisible());
+    BoxAnswers none(CloseWindow); // none expected; one would be closed
+    dialogs.SetParent(nullptr);
+    form.reset();
+    EXPECT_TRUE(none.Seen().isEmpty());
+    const QStringList backups = QDir(session.BackupDir).entryList({"*_prt.txt"});
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(ReadTextLines(session.BackupDir + backups[0]), QStringList{"typed"});
 }
 
 // A "Terminate" of the session (SIGTERM, a logout): no question, the window
