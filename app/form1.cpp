@@ -3,6 +3,7 @@
 #include "chart/fastgraph.h"
 
 #include "app/appdirs.h"
+#include "app/backupfile.h"
 #include "app/exithandlers.h"
 #include "app/fieldnumber.h"
 #include "app/guard.h"
@@ -11,8 +12,10 @@
 #include "app/timestamp.h"
 #include "ui_form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QTimer>
 
 TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), session_(session), dialogs_(dialogs),
@@ -110,15 +113,28 @@ void TForm1::SetDialogFolders() {
     SaveDialog1.InitialDir = session_.DataDir;
 }
 
+// The question about the protocol comes with closing, once.
 void TForm1::Beenden1Click() {
-    Guarded(dialogs_, [&] {
-        AskSaveProtocolOnExit();
-        close();
-    });
+    close();
+}
+
+void TForm1::EndWithoutQuestions() {
+    endAnswered_ = true;
+    endRequested_ = true;
+    // An open question or dialog is closed unanswered, which counts as
+    // Cancel; the window closes once the handler that asked has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(50, this, &TForm1::EndWithoutQuestions);
+        return;
+    }
+    close();
 }
 
 bool TForm1::FormClose() {
-    return Guarded(dialogs_, [&] { AskSaveProtocolOnClose(); });
+    bool leave = false;
+    Guarded(dialogs_, [&] { leave = ProtocolMayBeLeft(); });
+    return leave;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -126,22 +142,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // An error while saving the protocol keeps the window open, so nothing
-    // unsaved is lost; otherwise closing always goes on.
-    if (FormClose())
-        event->accept();
-    else
+    if (!FormClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // other windows (the About window) do not keep the program alive then
+    if (endRequested_) QApplication::quit();
 }
 
-// Each step runs on after an error in an earlier one: a failed backup must
-// not skip the protocol question or closing the analyzer.
+// Runs once. Each step runs on after an error in an earlier one: a failed
+// backup must not skip the protocol question or closing the analyzer.
 void TForm1::FormDestroy() {
-    const QString baseName =
-        session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' + FileSafeName(ui_->Edit4->text());
+    if (ended_) return;
+    ended_ = true;
+    const BackupName name{session_.BackupDir, QString::fromStdString(TimeStamp()),
+                          u'_' + FileSafeName(ui_->Edit4->text()), QString()};
+    int number = 1;
     RunSteps(dialogs_, {
-                           [&] { WriteDataTableBackup(baseName); },
-                           [&] { WriteProtocolBackup(baseName); },
+                           [&] { number = WriteDataTableBackup(name); },
+                           [&] { WriteProtocolBackup(name, number); },
                            [&] { AskSaveProtocolAtEnd(); },
                            [&] { CloseAnalyzer(); },
                        });

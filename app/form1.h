@@ -22,6 +22,7 @@ struct Device;
 }
 class SequenceGate;
 class ExitHandlers;
+struct BackupName;
 struct ProtocolFields;
 class TFastGraph;
 class QCheckBox;
@@ -62,6 +63,11 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void FormDestroy();
     void Beenden1Click();
+    // The end of "Exit" without its question, for a shutdown, a logout or
+    // SIGTERM: the window closes (once a running measurement has stopped),
+    // the program's event loop ends, and the window's end writes the backups
+    // and closes the analyzer.
+    void EndWithoutQuestions();
     void Hilfe1Click();
 
     // ---- Measuring (instrument area) ----
@@ -187,7 +193,7 @@ class TForm1 : public QMainWindow {
     // ---- Protocol (records area) ----
     void AddHeader();       // "Add Header"
     void AddMeasuredData(); // "Add Measured Data"
-    void SaveProtocol();    // "Save Protocol"
+    bool SaveProtocol();    // "Save Protocol"; false when the dialog or the overwrite question was cancelled
     void LoadProtocol();    // "Load Protocol"
     void DeleteProtocol();  // "Delete Protocol"
     // The hidden "Print Protocol": the memo's lines to the printer.
@@ -214,7 +220,8 @@ class TForm1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // Returns false when an error stopped it (the window then stays open).
+    // Returns false when the window is to stay open: the protocol question was
+    // cancelled, the save it asked for did not happen, or an error stopped it.
     bool FormClose();
 
     // Start-up steps, in the order FormCreate runs them.
@@ -228,12 +235,20 @@ class TForm1 : public QMainWindow {
     void OpenStartupFile();       // 8: diagram named on the command line (records area)
 
     // Shut-down steps (records and instrument areas).
-    void AskSaveProtocolOnExit();                       // menu "Exit"
-    void AskSaveProtocolOnClose();                      // closing the window
-    void WriteDataTableBackup(const QString& baseName); // base name + "_dia.txt"
-    void WriteProtocolBackup(const QString& baseName);  // base name + "_prt.txt"
-    void AskSaveProtocolAtEnd();                        // "Save Changes in Protocol?"
+    // "Save Protocol?" (Yes, No, Cancel), asked once when the program ends;
+    // false keeps the window open.
+    bool ProtocolMayBeLeft();
+    // The backups at the end, under one name with the kinds "_dia.txt" and
+    // "_prt.txt"; the protocol's takes the number the data table's got, if
+    // that is free, so that the two stay a pair. Each returns the number used.
+    int WriteDataTableBackup(const BackupName& name);
+    void WriteProtocolBackup(const BackupName& name, int first);
+    // "Save Changes in Protocol?", for a window that goes without being closed.
+    void AskSaveProtocolAtEnd();
     void CloseAnalyzer();
+    bool endAnswered_ = false;  // the protocol's question at the end needs no asking any more
+    bool endRequested_ = false; // EndWithoutQuestions: closing ends the event loop
+    bool ended_ = false;        // FormDestroy ran
 
     // Design-time settings of the three charts (chart area)
     void InitChartDesign();

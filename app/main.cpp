@@ -1,4 +1,5 @@
 #include "app/aboutbox.h"
+#include "app/endsignals.h"
 #include "app/form1.h"
 #include "app/programicon.h"
 #include "app/qtdialogs.h"
@@ -6,6 +7,8 @@
 #include "app/splash.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <csignal>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -18,6 +21,9 @@ int main(int argc, char* argv[]) {
         splash.exec();
     }
 
+    // A shutdown, a logout or a closed terminal ends the program as "Exit"
+    // does, without questions: backups, analyzer closed.
+    EndSignals endSignals({SIGTERM, SIGHUP});
     Session session;
     QtDialogs dialogs;
     TForm1Options options{QApplication::applicationFilePath(), QApplication::arguments().mid(1)};
@@ -27,6 +33,10 @@ int main(int argc, char* argv[]) {
         dialogs.SetParent(&form);
         TAboutBox about;
         QObject::connect(&form, &TForm1::aboutRequested, &about, &TAboutBox::ShowNonModal);
+        QObject::connect(&endSignals, &EndSignals::received, &form, &TForm1::EndWithoutQuestions);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager&) { form.EndWithoutQuestions(); });
+        endSignals.Listen();
         form.show();
         rc = QApplication::exec();
         dialogs.SetParent(nullptr);

@@ -1,5 +1,6 @@
 #include "quality/cataloguefile.h"
 
+#include "app/backupfile.h"
 #include "app/errors.h"
 #include "app/textfile.h"
 
@@ -8,11 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
-
-constexpr int kMaxBackupNames = 1000;
 
 [[noreturn]] void Fail(const QFileDevice& f, const QString& fileName) {
     throw EInOutError(static_cast<int>(f.error()),
@@ -28,68 +26,53 @@ QString Unchanged(const CatalogueFiles& files) {
         .arg(files.Catalogue, files.WorkingCopy);
 }
 
-enum class Kept { Yes, NameTaken, Failed };
-
-// A byte copy, for file systems without hard links. Never replaces a file.
-Kept CopyNew(const QString& from, const QString& to, QString& error) {
-    QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return Kept::Failed;
-    }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(to)) return Kept::NameTaken;
-        error = out.errorString();
-        return Kept::Failed;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
-            error = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
-            out.remove();
-            return Kept::Failed;
-        }
-    }
-    if (!out.flush()) {
-        error = out.errorString();
-        out.remove();
-        return Kept::Failed;
-    }
-    return Kept::Yes;
+// The file a catalogue that is a symbolic link stands for; the catalogue
+// itself otherwise.
+QString LinkTarget(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.isSymLink()) return fileName;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? fileName : target;
 }
 
-// The old catalogue under the backup name, as a second hard link: it stays
-// in place until the new one replaces it.
-Kept KeepAs(const QString& from, const QString& to, QString& error) {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return Kept::Yes;
-    const int err = errno;
-    if (err == EEXIST) return Kept::NameTaken;
-    if (err == EPERM || err == EXDEV || err == EMLINK || err == EOPNOTSUPP) return CopyNew(from, to, error);
-    error = SystemText(err);
-    return Kept::Failed;
-}
-
-QString BackupName(const QString& backupDir, const QString& timeStamp, int n) {
-    const QString suffix = n == 1 ? QString() : QStringLiteral("_%1").arg(n);
-    return backupDir + QStringLiteral("QC_") + timeStamp + suffix + QStringLiteral(".txt");
-}
-
-// Keeps the current catalogue under the first free backup name.
-QString KeepOldCatalogue(const CatalogueFiles& files, const QString& timeStamp) {
-    QString name;
-    QString error;
-    for (int n = 1; n <= kMaxBackupNames; ++n) {
-        name = BackupName(files.BackupDir, timeStamp, n);
-        const Kept kept = KeepAs(files.Catalogue, name, error);
-        if (kept == Kept::Yes) return name;
-        if (kept == Kept::Failed) break;
+// Keeps the file `from` (the catalogue or its link's target) under the first
+// free backup name: a second hard link, so that it stays in place until the
+// new one replaces it, or a copy where `copy` asks for one.
+QString KeepOldCatalogue(const CatalogueFiles& files, const QString& from, bool copy,
+                         const QString& timeStamp) {
+    const BackupName name{files.BackupDir, QStringLiteral("QC_") + timeStamp, QString(),
+                          QStringLiteral(".txt")};
+    QString tried = BackupPath(name, 1);
+    try {
+        return PlaceBackup(name,
+                           [&](const QString& path) {
+                               tried = path;
+                               return LinkOrCopyNew(from, path, copy);
+                           })
+            .Path;
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.Code, (QStringLiteral("The old catalogue could not be kept as %1: %2.")
+                                       .arg(tried, QString::fromLocal8Bit(e.what())) +
+                                   Unchanged(files))
+                                      .toStdString());
     }
-    if (error.isEmpty()) error = SystemText(EEXIST);
+}
+
+[[noreturn]] void FailToReplace(const CatalogueFiles& files, int err, const QString& reason) {
     throw EInOutError(
-        EIO,
-        (QStringLiteral("The old catalogue could not be kept as %1: %2.").arg(name, error) + Unchanged(files))
-            .toStdString());
+        err, (QStringLiteral("%1 could not replace the catalogue: %2.").arg(files.WorkingCopy, reason) +
+              Unchanged(files))
+                 .toStdString());
+}
+
+// A catalogue that is not a regular file (a FIFO, a device, a folder) is not
+// read: reading it could block or never end.
+void RequireRegularFile(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw EInOutError(EINVAL, QStringLiteral("Not a regular file, so not a sample-type catalogue: %1")
+                                      .arg(fileName)
+                                      .toStdString());
 }
 
 } // namespace
@@ -103,6 +86,7 @@ void CreateCatalogueIfMissing(const QString& fileName) {
 }
 
 CatalogueText ReadCatalogueFile(const QString& fileName) {
+    RequireRegularFile(fileName);
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) Fail(f, fileName);
     QByteArray bytes;
@@ -137,15 +121,24 @@ QString ReplaceCatalogue(const CatalogueFiles& files, const std::vector<SampleTy
                          const QString& timeStamp) {
     WriteTextLines(files.WorkingCopy, CatalogueLines(records));
 
-    const QString backup = KeepOldCatalogue(files, timeStamp);
+    // A catalogue that is a symbolic link (one shared by several program
+    // folders) stays a link: the new catalogue goes to its target, and the
+    // backup is a copy of the target.
+    const QString target = LinkTarget(files.Catalogue);
+    const bool linked = target != files.Catalogue;
+    const QString backup = KeepOldCatalogue(files, target, linked, timeStamp);
 
-    if (std::rename(QFile::encodeName(files.WorkingCopy).constData(),
-                    QFile::encodeName(files.Catalogue).constData()) != 0) {
+    if (linked) {
+        try {
+            WriteFileBytes(target, ReadFileBytes(files.WorkingCopy));
+        } catch (const EInOutError& e) {
+            FailToReplace(files, e.Code, QString::fromLocal8Bit(e.what()));
+        }
+        QFile::remove(files.WorkingCopy);
+    } else if (std::rename(QFile::encodeName(files.WorkingCopy).constData(),
+                           QFile::encodeName(files.Catalogue).constData()) != 0) {
         const int err = errno;
-        throw EInOutError(err, (QStringLiteral("%1 could not replace the catalogue: %2.")
-                                    .arg(files.WorkingCopy, SystemText(err)) +
-                                Unchanged(files))
-                                   .toStdString());
+        FailToReplace(files, err, SystemText(err));
     }
     return backup;
 }

@@ -1,6 +1,7 @@
 // The data table of the measurement chart: written from what the window
 // shows, read back into the chart and the fields, and the automatic backups
 // before a new spectrum and at the program's end.
+#include "app/backupfile.h"
 #include "app/controls.h"
 #include "app/errors.h"
 #include "app/form1.h"
@@ -114,10 +115,14 @@ void TForm1::ShowTableResonance(std::optional<double> fMin, std::optional<double
 
 void TForm1::BackupSpectrumOnScreen() {
     if (ui_->fastgraph1->Series[1].Points.empty()) return;
-    savetotext(session_.BackupDir + QString::fromStdString(TimeStamp()) + u'_' +
-               FileSafeName(ui_->Edit4->text()) + "_dia.txt");
+    WriteBackup({session_.BackupDir, QString::fromStdString(TimeStamp()),
+                 u'_' + FileSafeName(ui_->Edit4->text()), QStringLiteral("_dia.txt")},
+                [&](const QString& path) { savetotext(path); });
 }
 
-void TForm1::WriteDataTableBackup(const QString& baseName) {
-    if (!ui_->fastgraph1->Series[1].Points.empty()) savetotext(baseName + "_dia.txt");
+int TForm1::WriteDataTableBackup(const BackupName& name) {
+    if (ui_->fastgraph1->Series[1].Points.empty()) return 1;
+    BackupName table = name;
+    table.Tail = QStringLiteral("_dia.txt");
+    return WriteBackup(table, [&](const QString& path) { savetotext(path); }).Number;
 }

@@ -1,6 +1,7 @@
 // "Open..." and "Save..." of the File menu, and the diagram named on the
 // command line: the measurement chart to and from diagrams, data tables and
 // pictures.
+#include "app/backupfile.h"
 #include "app/form1.h"
 #include "app/guard.h"
 #include "app/misc.h"
@@ -62,8 +63,8 @@ void TForm1::ShowDiagram(const QString& fileName, bool withPermittivity) {
 void TForm1::OpenMeasurement() {
     TFastGraph& g = *ui_->fastgraph1;
     // the name of the sample on screen, before the file replaces it
-    const QString backupBase =
-        session_.BackupDir + QString::fromStdString(TimeStamp()) + FileSafeName(ui_->Edit4->text());
+    const BackupName backup{session_.BackupDir, QString::fromStdString(TimeStamp()),
+                            FileSafeName(ui_->Edit4->text()), QStringLiteral("_dia.txt")};
     OpenDialog1.Filter = measurementfile::kOpenFilter;
     OpenDialog1.FilterIndex = measurementfile::DataTable;
     OpenDialog1.Title = QStringLiteral("Open Diagram...");
@@ -76,7 +77,7 @@ void TForm1::OpenMeasurement() {
         g.Invalidate();
         return;
     }
-    if (!g.Series[1].Points.empty()) savetotext(backupBase + "_dia.txt");
+    if (!g.Series[1].Points.empty()) WriteBackup(backup, [&](const QString& path) { savetotext(path); });
     // Nothing of the measurement on screen is judged any more: what the new
     // file holds is shown and judged, the rest stays "---" without a verdict.
     ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,

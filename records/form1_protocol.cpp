@@ -1,5 +1,6 @@
 // The protocol page: header and data lines from what the window shows,
 // saving, loading and deleting, and the protocol's part of ending the program.
+#include "app/backupfile.h"
 #include "app/form1.h"
 #include "app/guard.h"
 #include "app/misc.h"
@@ -14,12 +15,20 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
+// The memo's lines as typed or loaded. toPlainText() would turn non-breaking
+// spaces into blanks, so a loaded and saved protocol would lose its bytes.
 QStringList MemoLines(const QPlainTextEdit* memo) {
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
+    const QTextDocument* document = memo->document();
+    if (document->isEmpty()) return {};
+    QStringList lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.text().split(QChar::LineSeparator); // Shift+Enter
+    return lines;
 }
 
 } // namespace
@@ -63,7 +72,7 @@ void TForm1::AddMeasuredData() {
     session_.ProtocolDirty = true;
 }
 
-void TForm1::SaveProtocol() {
+bool TForm1::SaveProtocol() {
     SaveDialog1.Filter = QStringLiteral("Protocol (txt)|*.txt");
     SaveDialog1.FilterIndex = 1;
     SaveDialog1.DefaultExt = QStringLiteral("txt");
@@ -72,14 +81,15 @@ void TForm1::SaveProtocol() {
     if (!session_.ProtocolFileName.isEmpty())
         SaveDialog1.FileName = QFileInfo(session_.ProtocolFileName).fileName();
     const auto answer = dialogs_.SaveFile(SaveDialog1);
-    if (!answer) return;
+    if (!answer) return false;
     if (QFileInfo::exists(answer->FileName) &&
         dialogs_.MessageDlg(QStringLiteral("Overwrite Existing File ?"), MsgKind::Confirmation, mbOKCancel) !=
             ModalResult::mrOK)
-        return;
+        return false;
     session_.ProtocolFileName = answer->FileName;
     WriteTextLines(answer->FileName, MemoLines(ui_->Memo1));
     session_.ProtocolDirty = false;
+    return true;
 }
 
 void TForm1::LoadProtocol() {
@@ -87,7 +97,8 @@ void TForm1::LoadProtocol() {
         const ModalResult r =
             dialogs_.MessageDlg(QStringLiteral("Save Old Protocol?"), MsgKind::Confirmation, mbYesNoCancel);
         if (r == ModalResult::mrCancel || r == ModalResult::mrNone) return;
-        if (r == ModalResult::mrYes) SaveProtocol();
+        // a save asked for that did not happen keeps the protocol
+        if (r == ModalResult::mrYes && !SaveProtocol()) return;
     }
     const QString previous = session_.ProtocolFileName;
     OpenDialog1.Filter = QStringLiteral("Protocol (txt)|*.txt");
@@ -119,13 +130,14 @@ void TForm1::DeleteProtocol() {
     if (!session_.ProtocolDirty) return;
     const QStringList lines = MemoLines(ui_->Memo1);
     if (!lines.isEmpty())
-        WriteTextLines(session_.BackupDir + QString::fromStdString(TimeStamp()) +
-                           FileSafeName(ui_->Edit4->text()) + "_prt.txt",
-                       lines);
+        WriteBackup({session_.BackupDir, QString::fromStdString(TimeStamp()),
+                     FileSafeName(ui_->Edit4->text()), QStringLiteral("_prt.txt")},
+                    [&](const QString& path) { WriteTextLines(path, lines); });
     const ModalResult r =
         dialogs_.MessageDlg(QStringLiteral("Save Old Protocol?"), MsgKind::Confirmation, mbYesNoCancel);
     if (r == ModalResult::mrCancel || r == ModalResult::mrNone) return;
-    if (r == ModalResult::mrYes) SaveProtocol();
+    // a save asked for that did not happen keeps the protocol
+    if (r == ModalResult::mrYes && !SaveProtocol()) return;
     {
         const QSignalBlocker programChange(ui_->Memo1);
         ui_->Memo1->clear();
@@ -133,26 +145,28 @@ void TForm1::DeleteProtocol() {
     AddHeader();
 }
 
-void TForm1::AskSaveProtocolOnExit() {
-    if (session_.ProtocolDirty && dialogs_.MessageDlg(QStringLiteral("Save Protocol?"), MsgKind::Confirmation,
-                                                      mbYesNoCancel) == ModalResult::mrYes)
-        SaveProtocol();
+bool TForm1::ProtocolMayBeLeft() {
+    if (endAnswered_ || !session_.ProtocolDirty) return true;
+    const ModalResult r =
+        dialogs_.MessageDlg(QStringLiteral("Save Protocol?"), MsgKind::Confirmation, mbYesNoCancel);
+    if (r == ModalResult::mrYes ? !SaveProtocol() : r != ModalResult::mrNo) return false;
+    endAnswered_ = true;
+    return true;
 }
 
-void TForm1::AskSaveProtocolOnClose() {
-    if (session_.ProtocolDirty && dialogs_.MessageDlg(QStringLiteral("Save Protocol?"), MsgKind::Confirmation,
-                                                      mbYesNo) == ModalResult::mrYes)
-        SaveProtocol();
-}
-
-void TForm1::WriteProtocolBackup(const QString& baseName) {
+void TForm1::WriteProtocolBackup(const BackupName& name, int first) {
     const QStringList lines = MemoLines(ui_->Memo1);
-    if (!lines.isEmpty()) WriteTextLines(baseName + "_prt.txt", lines);
+    if (lines.isEmpty()) return;
+    BackupName protocol = name;
+    protocol.Tail = QStringLiteral("_prt.txt");
+    WriteBackup(
+        protocol, [&](const QString& path) { WriteTextLines(path, lines); }, first);
 }
 
 void TForm1::AskSaveProtocolAtEnd() {
-    if (session_.ProtocolDirty && dialogs_.MessageDlg(QStringLiteral("Save Changes in Protocol?"),
-                                                      MsgKind::Confirmation, mbYesNo) == ModalResult::mrYes)
+    if (!endAnswered_ && session_.ProtocolDirty &&
+        dialogs_.MessageDlg(QStringLiteral("Save Changes in Protocol?"), MsgKind::Confirmation, mbYesNo) ==
+            ModalResult::mrYes)
         SaveProtocol();
 }
 
@@ -163,7 +177,8 @@ void TForm1::ConnectProtocolControls() {
     };
     onClick(ui_->Button1, &TForm1::AddHeader);
     onClick(ui_->Button2, &TForm1::AddMeasuredData);
-    onClick(ui_->Button4, &TForm1::SaveProtocol);
+    connect(ui_->Button4, &QAbstractButton::clicked, this,
+            [this] { Guarded(dialogs_, [&] { SaveProtocol(); }); });
     onClick(ui_->Button5, &TForm1::LoadProtocol);
     onClick(ui_->Button3, &TForm1::DeleteProtocol);
     // what the user types into the protocol is an unsaved change too, so that

@@ -65,7 +65,7 @@ home_of() {
 runs=0
 # run_quarvex USER HOME PROGRAM: starts PROGRAM off-screen with the diagram as
 # USER, waits until it has made its working folders in $folder, checks that
-# it still runs, and ends it.
+# it still runs, and ends it with SIGTERM.
 run_quarvex() {
   local user=$1 home=$2 program=$3 pid status=0 waited=0 runtime
   runs=$((runs + 1))
@@ -87,9 +87,14 @@ run_quarvex() {
   done
   sleep 1 # the rest of the start with the diagram
   kill -0 "$pid" 2>/dev/null || { cat "$work/out-$user.txt" >&2; fail "quarvex ended after its start for $user"; }
-  kill -TERM "$pid"
+  # SIGTERM ends it as "Exit" does, keeping the opened spectrum as a backup;
+  # the signal goes to the program itself, not to runuser
+  local target=$pid
+  [ "$user" = "$me" ] || target=$(pgrep -P "$pid" || echo "$pid")
+  kill -TERM "$target"
   wait "$pid" || status=$?
-  [ "$status" -eq 143 ] || { cat "$work/out-$user.txt" >&2; fail "quarvex for $user ended with status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/out-$user.txt" >&2; fail "quarvex for $user ended with status $status"; }
+  compgen -G "$folder/backup/*_dia.txt" >/dev/null || fail "no backup of the spectrum in $folder/backup for $user"
 }
 
 # expect_owned FOLDER USER: the working folders exist and belong to USER.

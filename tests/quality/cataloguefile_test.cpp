@@ -9,12 +9,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +148,61 @@ TEST_F(CatalogueFileTest, BackupFolderOnAnotherFileSystemGetsACopy) {
     EXPECT_EQ(Read(files.BackupDir + "QC_20040305-090703_2.txt"), oldBytes);
     EXPECT_EQ(Read(files.BackupDir + "QC_20040305-090703.txt"), "earlier");
     EXPECT_EQ(Read(files.Catalogue), Bytes(newRecords));
+}
+
+// A catalogue that is a symbolic link (one shared by several program
+// folders) stays a link to the shared file, which gets the change; the backup
+// is a file of its own.
+TEST_F(CatalogueFileTest, ALinkedCatalogueIsChangedWhereItLinksTo) {
+    QTemporaryDir shared;
+    const QString target = shared.filePath("QC.txt");
+    Write(target, oldBytes);
+    ASSERT_TRUE(QFile::remove(files.Catalogue));
+    ASSERT_TRUE(QFile::link(target, files.Catalogue));
+
+    const QString backup = ReplaceCatalogue(files, newRecords, kStamp);
+    EXPECT_EQ(QFileInfo(files.Catalogue).symLinkTarget(), target);
+    EXPECT_EQ(Read(target), Bytes(newRecords));
+    EXPECT_EQ(Read(backup), oldBytes);
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(backup).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u); // a copy, not a second name of the shared file
+    EXPECT_FALSE(QFile::exists(files.WorkingCopy));
+
+    // the next change in the same second keeps the first one's catalogue
+    const std::vector<SampleType> third{Named("C")};
+    EXPECT_EQ(ReplaceCatalogue(files, third, kStamp), files.BackupDir + "QC_20040305-090703_2.txt");
+    EXPECT_EQ(Read(files.BackupDir + "QC_20040305-090703_2.txt"), Bytes(newRecords));
+    EXPECT_EQ(Read(target), Bytes(third));
+    EXPECT_EQ(Read(backup), oldBytes);
+}
+
+// A FIFO would block the start for good; a folder is no catalogue either.
+TEST_F(CatalogueFileTest, ACatalogueThatIsNoRegularFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<int(const QByteArray& path)> make;
+    } const cases[] = {
+        {"FIFO", [](const QByteArray& path) { return mkfifo(path.constData(), 0600); }},
+        {"folder", [](const QByteArray& path) { return mkdir(path.constData(), 0700); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QFile::remove(files.Catalogue) || QDir().rmdir(files.Catalogue));
+        const QByteArray path = QFile::encodeName(files.Catalogue);
+        ASSERT_EQ(c.make(path), 0) << c.what;
+        auto reading = std::async(std::launch::async,
+                                  [&] { return MessageOf([&] { ReadCatalogueFile(files.Catalogue); }); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // a writer that comes and goes lets a blocked reader go on
+            ::close(::open(path.constData(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << c.what << ": reading blocked";
+        }
+        EXPECT_EQ(reading.get(),
+                  "Not a regular file, so not a sample-type catalogue: " + files.Catalogue.toStdString())
+            << c.what;
+        EXPECT_THROW(ReadWholeCatalogue(files.Catalogue), EInOutError) << c.what;
+    }
 }
 
 TEST_F(CatalogueFileTest, FailedWriteOfTheWorkingCopyChangesNothing) {

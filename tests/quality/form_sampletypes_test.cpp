@@ -53,6 +53,19 @@ TEST_F(SampleTypesTest, DamagedCatalogueAtStart) {
     EXPECT_EQ(Catalogue(), damaged);
 }
 
+// A FIFO in place of the catalogue would block the start for good: it is
+// refused with a message and the window opens with the list empty.
+TEST_F(SampleTypesTest, ACatalogueThatIsAFifoIsRefusedAtStart) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(appDir.file("QC.txt")).constData(), 0600), 0);
+    Start();
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Error);
+    EXPECT_EQ(dialogs.Messages[0].Text,
+              "Not a regular file, so not a sample-type catalogue: " + appDir.file("QC.txt"));
+    EXPECT_EQ(Types(), QStringList{"none"});
+    EXPECT_EQ(form->OpenDialog1.InitialDir, session.DataDir); // the start went on
+}
+
 TEST_F(SampleTypesTest, ChoosingATypeFillsTheFieldsAsTheyStand) {
     Start({Typed("B", "1.5", "hull.dia"), kPztA, Typed("B", " 2,5 nF", "other.dia")});
     session.CapacitanceNF = 3.5;

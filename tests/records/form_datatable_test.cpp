@@ -8,9 +8,12 @@
 #include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "tests/instrument/measuringform.h"
+#include "tests/support/backupnames.h"
 #include "tests/support/filesizelimit.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +118,67 @@ TEST(DataTableWindow, BackupBeforeANewSpectrumOnlyWithPoints) {
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(backups[0].endsWith("_a_b_dia.txt"));
     EXPECT_EQ(ReadTextLines(f.session.BackupDir + backups[0]).size(), 20 + 803);
+}
+
+bool AnyError(const ScriptedDialogs& d) {
+    for (const AskedMessage& m : d.Messages)
+        if (m.Kind == MsgKind::Error) {
+            ADD_FAILURE() << m.Text.toStdString();
+            return true;
+        }
+    return false;
+}
+
+// Two spectra read within one second: the backup of the first is not
+// replaced by the second's.
+TEST(DataTableWindow, BackupsOfTheSameSecondKeepEverySpectrum) {
+    MeasuringForm f;
+    f.Connect("sim0");
+    f.ui->Edit4->setText("s1");
+    f.ui->Button6->click(); // "Read New Spectrum"
+    f.ui->Button7->click(); // "Read More Points"
+    ASSERT_EQ(f.Count(1), 1204);
+    const QStringList earlier = OccupyBackupNames(f.session.BackupDir, "_s1_dia.txt");
+    ASSERT_FALSE(earlier.isEmpty());
+    f.ui->Button6->click();
+    f.ui->Button6->click();
+    EXPECT_FALSE(AnyError(f.dialogs));
+    EXPECT_EQ(f.Count(1), 803);
+    EXPECT_TRUE(AllEarlier(earlier));
+    QList<qsizetype> rows;
+    for (const QString& name : QDir(f.session.BackupDir).entryList({"*_dia.txt"}))
+        if (!earlier.contains(f.session.BackupDir + name)) {
+            EXPECT_TRUE(name.contains(QRegularExpression("^\\d{8}-\\d{6}_\\d+_s1_dia\\.txt$")))
+                << name.toStdString();
+            rows << ReadTextLines(f.session.BackupDir + name).size() - 20;
+        }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<qsizetype>{803, 1204}));
+}
+
+// A sample name too long for a file name: the backups carry as much of it as
+// fits, and the measurement goes on.
+TEST(DataTableWindow, LongSampleNameShortensTheBackupNames) {
+    MeasuringForm f;
+    f.Connect("sim0");
+    const QString name = QString(300, u'x');
+    f.ui->Edit4->setText(name);
+    f.ui->Button6->click();
+    f.ui->Button6->click();          // backs up the first spectrum
+    f.ui->Button1->click();          // a protocol for the end's backup
+    f.session.ProtocolDirty = false; // no question at the end
+    f.form->FormDestroy();
+    EXPECT_FALSE(AnyError(f.dialogs));
+    EXPECT_EQ(f.Count(1), 803);
+    const QStringList backups = QDir(f.session.BackupDir).entryList(QDir::Files);
+    ASSERT_EQ(backups.size(), 3); // new spectrum, and the end's data table and protocol
+    for (const QString& file : backups) {
+        EXPECT_EQ(QFile::encodeName(file).size(), 255) << file.toStdString();
+        EXPECT_TRUE(file.contains(QRegularExpression("^\\d{8}-\\d{6}(_\\d+)?_x+_(dia|prt)\\.txt$")))
+            << file.toStdString();
+    }
+    const QStringList table = ReadTextLines(f.session.BackupDir + backups.filter("_dia.txt")[0]);
+    EXPECT_TRUE(table[3].endsWith(name)); // the file holds the whole name
 }
 
 // The data table is far larger than the protocol: a file size limit between
