@@ -58,7 +58,8 @@ TEST(SpotMeasurementOnTheSimulator, PermittivityUsesTheShownGeometry) {
         const double shownDistance = ParseReal(f.ui->Edit9->text().toStdString());
         const double shownArea = ParseReal(f.ui->Edit11->text().toStdString());
         EXPECT_EQ(f.ui->Edit11->text(), c.area ? c.area : "100.000");
-        const double eps = RelativePermittivity(f.session.CapacitanceNF, shownDistance, shownArea);
+        ASSERT_TRUE(f.session.CapacitanceNF.has_value());
+        const double eps = RelativePermittivity(*f.session.CapacitanceNF, shownDistance, shownArea);
         EXPECT_DOUBLE_EQ(f.session.PermittivityRel, eps);
         EXPECT_EQ(f.ui->Label27->text().toStdString(), FormatFixed(1, 0, eps));
     }
