@@ -9,7 +9,7 @@
 #include "instrument/links.h"
 #include "instrument/sicl.h"
 #include "instrument/socketio.h"
-#include "instrument/vxi11proto.h"
+#include "vxi11/vxi11proto.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

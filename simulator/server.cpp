@@ -1,6 +1,6 @@
 #include "simulator/server.h"
 
-#include "instrument/vxi11proto.h"
+#include "vxi11/vxi11proto.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
