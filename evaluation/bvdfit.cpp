@@ -30,12 +30,73 @@ Complex Admittance(const Params& p, double w) {
     return w * p.C0 * Complex(p.D, 1) + 1.0 / Complex(p.R1, x);
 }
 
+// Q^T v, written straight into the vector it is assigned to: the stock
+// product of a Householder sequence and a vector returns a new vector.
+using QrReflectors = Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>>::HouseholderSequenceType;
+class QTransposeTimes;
+
+} // namespace
+
+template <> struct Eigen::internal::traits<QTransposeTimes> { using ReturnType = Eigen::VectorXd; };
+
+namespace {
+
+class QTransposeTimes : public Eigen::ReturnByValue<QTransposeTimes> {
+  public:
+    QTransposeTimes(const QrReflectors& q, const Eigen::VectorXd& v) : q_(q), v_(v) {}
+    template <typename Dest> void evalTo(Dest& dst) const {
+        dst = v_;
+        q_.adjoint().applyThisOnTheLeft(dst);
+    }
+    Eigen::Index rows() const { return v_.size(); }
+    Eigen::Index cols() const { return 1; }
+
+  private:
+    QrReflectors q_;
+    const Eigen::VectorXd& v_;
+};
+
+// Q of the QR factorisation, as far as the solver uses it: Q^T v.
+struct QFactor {
+    QrReflectors Reflectors;
+    struct Transposed {
+        const QrReflectors& Reflectors;
+        QTransposeTimes operator*(const Eigen::VectorXd& v) const { return {Reflectors, v}; }
+    };
+    Transposed adjoint() const { return {Reflectors}; }
+};
+
+// The QR factorisation of the Jacobian for each Levenberg-Marquardt step,
+// done in the Jacobian's own storage (it is computed afresh at the next
+// step) and handing out R as its n x n triangle only. The solver's stock QR
+// copied the whole 2m x n Jacobian on every step and again for every trial
+// of the damping: the same arithmetic, but most of the fit's time went to
+// allocating and faulting in those copies.
+class InPlaceQR {
+  public:
+    using MatrixType = Eigen::MatrixXd;
+    using Scalar = double;
+    using StorageIndex = int;
+
+    explicit InPlaceQR(Eigen::MatrixXd& jacobian) : qr_(jacobian) {}
+    Eigen::ComputationInfo info() const { return qr_.info(); }
+    auto matrixR() const { return qr_.matrixR().topRows(qr_.cols()); }
+    const auto& colsPermutation() const { return qr_.colsPermutation(); }
+    QFactor matrixQ() const { return {qr_.householderQ()}; }
+    Eigen::Index rank() const { return qr_.rank(); }
+
+  private:
+    Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr_;
+};
+
 // Residuals of the complex admittance relative to the measured one,
 // Y(fit) Z(measured) - 1, real and imaginary parts: every point weighs
 // alike, so the antiresonance, where |Y| is small, counts as much as the
 // resonance. The unknowns are scaled to the start values. Without the loss
 // of C0 among the unknowns it is held at 0.
 struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
+    using QRSolver = InPlaceQR;
+
     AdmittanceFunctor(const std::vector<Sample>& samples, const Params& scale, bool withLoss)
         : Eigen::DenseFunctor<double>(withLoss ? 5 : 4, static_cast<int>(2 * samples.size())),
           samples_(samples), scale_(scale) {}
@@ -86,6 +147,7 @@ std::vector<Sample> SamplesInWindow(std::span<const TFastPoint> absZ, std::span<
                                     double fromKHz, double toKHz) {
     if (absZ.size() != thetaDeg.size()) throw BvdFitRefused(kBvdMismatch);
     std::vector<Sample> samples;
+    samples.reserve(absZ.size());
     for (std::size_t i = 0; i < absZ.size(); ++i) {
         const double f = absZ[i].X;
         if (!(f > fromKHz && f < toKHz)) continue;

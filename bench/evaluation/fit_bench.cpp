@@ -1,36 +1,18 @@
-// Speed of the equivalent-circuit fit: the planar mode of the default
-// simulated disc (soft PZT, 200 kHz) with a little noise, 401 and 4000
-// points across the mode, window from below the resonance to above the
-// antiresonance.
+// Speed of the equivalent-circuit fit on the points of fitpoints.h, 401 and
+// 4000 points across the mode.
 //   build/default/bench/evaluation/fit_bench
-#include "evaluation/bvdfit.h"
-#include "simulator/samplemodel.h"
+// scipy_lm_compare.py times scipy's Levenberg-Marquardt on the same points.
+#include "fitpoints.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <numbers>
-#include <random>
-#include <vector>
 
 namespace {
 
 void Fit(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const sim::Sample disc = sim::DefaultSample();
-    std::vector<TFastPoint> absZ, theta;
-    std::mt19937 rng(3);
-    std::normal_distribution<double> noise(0, 1e-3);
-    for (int i = 0; i < n; ++i) {
-        const double f = 180e3 + 70e3 * i / (n - 1);
-        const auto z = sim::SampleImpedance(disc, f);
-        absZ.push_back({f / 1e3, std::abs(z) * (1 + noise(rng))});
-        theta.push_back({f / 1e3, (std::arg(z) + noise(rng)) * 180 / std::numbers::pi});
-    }
-    const BvdFitRequest request{179.9, 250.1};
+    const FitPoints points = MakeFitPoints(static_cast<int>(state.range(0)));
     int evaluations = 0;
     for (auto _ : state) {
-        const BvdFit fit = FitBvd(absZ, theta, request);
+        const BvdFit fit = FitBvd(points.AbsZ, points.ThetaDeg, points.Request);
         evaluations = fit.Evaluations;
         benchmark::DoNotOptimize(fit.FsKHz);
     }
