@@ -1,6 +1,7 @@
 #include "app/backupfile.h"
 
 #include "app/errors.h"
+#include "app/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ Placed CopyNew(const QString& from, const QString& to) {
     QFile in(from);
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly)) FailWith(in);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         if (QFileInfo::exists(to)) return Placed::NameTaken;
         FailWith(out);
     }
@@ -31,9 +32,8 @@ Placed CopyNew(const QString& from, const QString& to) {
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (in.error() != QFileDevice::NoError) FailWith(in);
-        if (out.write(chunk) != chunk.size()) FailWith(out);
+        WriteAll(out, chunk, to); // a full disk says so
     }
-    if (!out.flush()) FailWith(out);
     removeHalfWritten.dismiss();
     return Placed::Yes;
 }

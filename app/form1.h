@@ -238,9 +238,11 @@ class TForm1 : public QMainWindow {
     // "Save Protocol?" (Yes, No, Cancel), asked once when the program ends;
     // false keeps the window open.
     bool ProtocolMayBeLeft();
-    // The backups at the end, under one name with the kinds "_dia.txt" and
-    // "_prt.txt"; the protocol's takes the number the data table's got, if
-    // that is free, so that the two stay a pair. Each returns the number used.
+    // The data-table backup of the chart on screen, if it has points, as
+    // "<name>_dia.txt": before a new spectrum, before Open... and at the end.
+    // At the end the protocol's "_prt.txt" takes the number the data table's
+    // got, if that is free, so that the two stay a pair. Each returns the
+    // number used.
     int WriteDataTableBackup(const BackupName& name);
     void WriteProtocolBackup(const BackupName& name, int first);
     // "Save Changes in Protocol?", for a window that goes without being closed.

@@ -114,10 +114,10 @@ void TForm1::ShowTableResonance(std::optional<double> fMin, std::optional<double
 }
 
 void TForm1::BackupSpectrumOnScreen() {
-    if (ui_->fastgraph1->Series[1].Points.empty()) return;
-    WriteBackup({session_.BackupDir, QString::fromStdString(TimeStamp()),
-                 u'_' + FileSafeName(ui_->Edit4->text()), QStringLiteral("_dia.txt")},
-                [&](const QString& path) { savetotext(path); });
+    WriteDataTableBackup({session_.BackupDir,
+                          QString::fromStdString(TimeStamp()),
+                          u'_' + FileSafeName(ui_->Edit4->text()),
+                          {}});
 }
 
 int TForm1::WriteDataTableBackup(const BackupName& name) {

@@ -77,7 +77,7 @@ void TForm1::OpenMeasurement() {
         g.Invalidate();
         return;
     }
-    if (!g.Series[1].Points.empty()) WriteBackup(backup, [&](const QString& path) { savetotext(path); });
+    WriteDataTableBackup(backup);
     // Nothing of the measurement on screen is judged any more: what the new
     // file holds is shown and judged, the rest stays "---" without a verdict.
     ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
