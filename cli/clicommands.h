@@ -1,10 +1,12 @@
 #pragma once
-// The commands of quarvex-cli, callable without a process:
+// The commands of quarvex-cli, callable without a process. Each is declared
+// once, with its options, help and usage, in the table in cli/clitable.cpp:
 //   info FILE [--points]            the diagram's fields as JSON
 //   export FILE OUT [--size WxH]    the chart as EMF (.emf, .wmf), BMP or JPEG
 //   convert IN.dia OUT.dia          load and save
 //   totext / fromtext               diagram to data table and back
 //   evaluate FILE ...               the evaluation as JSON
+//   fit FILE ...                    the equivalent circuit as JSON
 // FILE: a diagram, or a data table (.txt).
 //   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
 //   report FILE OUT.pdf [...]       the printed report of a diagram or data table
@@ -14,6 +16,7 @@
 #include <QStringList>
 #include <optional>
 
+class CliArgs;
 class QTextStream;
 
 // Exit statuses.
@@ -24,5 +27,16 @@ constexpr int kCliUsage = 2;  // unknown command or arguments
 // `args` without the program name. Results go to `out`, error texts to `err`.
 int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// Whether the command `args` names draws (a picture, a PDF page) and so
+// needs a GUI application; `args` without the program name.
+bool CommandDraws(const QStringList& args);
+
 // "655x446" as a size; nothing for malformed or unreasonable sizes.
 std::optional<QSize> ParsePictureSize(const QString& text);
+
+// The commands of this file, as the table runs them.
+int InfoCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ExportCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ConvertCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+// measure, stopped by Ctrl-C (SIGINT) and SIGTERM.
+int MeasureCommand(const CliArgs& args, QTextStream& out, QTextStream& err);

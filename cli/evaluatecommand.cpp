@@ -9,45 +9,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <charconv>
-#include <cmath>
-#include <map>
 
-int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+int EvaluateCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ChartEvaluationRequest request;
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!a.startsWith("--")) {
-            files << a;
-            continue;
-        }
-        if (i + 1 >= args.size()) return CliRefuse(err, a + " needs a value");
-        const QString value = args[++i];
-        if (a == "--mode") {
-            if (!CliModes().count(value)) return CliRefuse(err, "--mode takes k31, k33, kt, k15 or kp");
-            request.Mode = CliModes().at(value);
-            continue;
-        }
-        const auto v = CliNumber(value);
-        if (!v)
-            return CliRefuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
-        if (a == "--from")
-            request.FromKHz = v;
-        else if (a == "--to")
-            request.ToKHz = v;
-        else if (a == "--spot")
-            request.SpotKHz = *v;
-        else if (a == "--distance")
-            request.DistanceMM = v;
-        else if (a == "--area")
-            request.AreaMM2 = v;
-        else
-            return CliRefuse(err, "unknown option " + a);
-    }
-    if (files.size() != 1) return CliRefuse(err, "evaluate takes one diagram or data table file");
-    if (request.DistanceMM.has_value() != request.AreaMM2.has_value())
-        return CliRefuse(err, "--distance and --area go together");
+    if (args.Has("mode")) request.Mode = CliModes().at(args.Text("mode"));
+    request.FromKHz = args.Number("from");
+    request.ToKHz = args.Number("to");
+    request.SpotKHz = args.Number("spot").value_or(request.SpotKHz);
+    request.DistanceMM = args.Number("distance");
+    request.AreaMM2 = args.Number("area");
+    const QStringList& files = args.Files;
 
     TFastGraph chart;
     LoadMeasurement(chart, files[0]);

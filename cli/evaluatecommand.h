@@ -1,8 +1,7 @@
 #pragma once
 // quarvex-cli evaluate: the window's evaluation of a diagram, as JSON.
 
-#include <QStringList>
-
+class CliArgs;
 class QTextStream;
 
-int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int EvaluateCommand(const CliArgs& args, QTextStream& out, QTextStream& err);

@@ -9,9 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <charconv>
-#include <cmath>
-#include <map>
 
 namespace {
 
@@ -21,42 +18,14 @@ QJsonValue OrNull(const std::optional<double>& v) {
 
 } // namespace
 
-int FitCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+int FitCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     BvdFitRequest request;
-    std::optional<double> from, to;
-    QString modeName = "kt";
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!a.startsWith("--")) {
-            files << a;
-            continue;
-        }
-        if (i + 1 >= args.size()) return CliRefuse(err, a + " needs a value");
-        const QString value = args[++i];
-        if (a == "--mode") {
-            if (!CliModes().count(value)) return CliRefuse(err, "--mode takes k31, k33, kt, k15 or kp");
-            modeName = value;
-            request.Mode = CliModes().at(value);
-            continue;
-        }
-        const auto v = CliNumber(value);
-        if (!v)
-            return CliRefuse(err, a + " needs a number (with \".\" as decimal point), not \"" + value + "\"");
-        if (a == "--from")
-            from = v;
-        else if (a == "--to")
-            to = v;
-        else if (a == "--poisson") {
-            if (!(*v >= 0 && *v < 0.5))
-                return CliRefuse(err, "--poisson takes a Poisson ratio from 0 up to 0.5");
-            request.Poisson = *v;
-        } else
-            return CliRefuse(err, "unknown option " + a);
-    }
-    if (files.size() != 1) return CliRefuse(err, "fit takes one diagram or data table file");
-    if (from.has_value() != to.has_value()) return CliRefuse(err, "--from and --to go together");
-    if (from && !(*from < *to)) return CliRefuse(err, "--from must be below --to");
+    const QString modeName = args.Has("mode") ? args.Text("mode") : "kt";
+    request.Mode = CliModes().at(modeName);
+    if (args.Has("poisson")) request.Poisson = *args.Number("poisson");
+    const std::optional<double> from = args.Number("from"), to = args.Number("to");
+    const QStringList& files = args.Files;
+    if (from && !(*from < *to)) throw CliUsageError("--from must be below --to");
 
     TFastGraph chart;
     LoadMeasurement(chart, files[0]);

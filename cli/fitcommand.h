@@ -1,8 +1,7 @@
 #pragma once
 // quarvex-cli fit: the equivalent-circuit fit of one resonance of a diagram, as JSON.
 
-#include <QStringList>
-
+class CliArgs;
 class QTextStream;
 
-int FitCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int FitCommand(const CliArgs& args, QTextStream& out, QTextStream& err);

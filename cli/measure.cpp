@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "chart/chartdesign.h"
 #include "chart/fastgraph.h"
+#include "cli/cliargs.h"
 #include "instrument/acquisition.h"
 #include "instrument/measurechart.h"
 #include "instrument/measuring.h"
@@ -12,7 +13,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <unistd.h>
 
@@ -28,14 +28,6 @@ struct MeasureOptions {
     double SpotKHz = 1; // the spot frequency, as the window's field holds it at start
     QString Out;
 };
-
-std::optional<double> Number(const QString& text) {
-    const std::string s = text.toStdString();
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 // The address as the window takes it: interface name and GPIB address, the
 // latter after the last comma ("gpib0,17", "lan[host]:gpib0,17") or 17.
@@ -75,49 +67,17 @@ class CliHost : public acquisition::Host {
 
 } // namespace
 
-int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, const std::atomic<bool>& stop) {
-    const auto usage = [&](const QString& problem) {
-        err << "quarvex-cli: " << problem << "\n"
-            << "usage: quarvex-cli measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more] "
-               "[--spot KHZ] --out FILE.dia\n";
-        return 2;
-    };
+int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const std::atomic<bool>& stop) {
     MeasureOptions o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--more") {
-            o.More = true;
-        } else if (a == "--evaluate" || a == "--mode") {
-            return usage(a + " is not available yet");
-        } else if (!hasValue) {
-            return usage(a.startsWith("--") ? a + " needs a value" : "unexpected argument " + a);
-        } else if (a == "--connect") {
-            o.Address = args[++i];
-        } else if (a == "--from" || a == "--to") {
-            const auto v = Number(args[++i]);
-            if (!v) return usage(a + " needs a frequency in kHz, e.g. 150.5");
-            (a == "--from" ? o.From : o.To) = v;
-        } else if (a == "--spot") {
-            const auto v = Number(args[++i]);
-            if (!v || !(*v > 0)) return usage("--spot needs a frequency in kHz above 0, e.g. 1.000");
-            o.SpotKHz = *v;
-        } else if (a == "--average") {
-            const auto v = Number(args[++i]);
-            if (!v || *v != std::floor(*v) || *v < 1 || *v > 256)
-                return usage("--average needs a whole number 1 to 256");
-            o.Average = static_cast<int>(*v);
-        } else if (a == "--out") {
-            o.Out = args[++i];
-        } else {
-            return usage("unknown option " + a);
-        }
-    }
-    if (o.Address.isEmpty()) return usage("measure needs --connect ADDRESS");
-    if (o.From.has_value() != o.To.has_value()) return usage("--from and --to go together");
-    if (o.Out.isEmpty()) return usage("measure needs --out FILE.dia");
+    o.Address = args.Text("connect");
+    o.From = args.Number("from");
+    o.To = args.Number("to");
+    if (args.Has("average")) o.Average = static_cast<int>(*args.Number("average"));
+    o.More = args.Has("more");
+    o.SpotKHz = args.Number("spot").value_or(o.SpotKHz);
+    o.Out = args.Text("out");
     if (QFileInfo(o.Out).suffix().toLower() != "dia")
-        return usage("only diagram files (.dia) can be written yet");
+        throw CliUsageError("only diagram files (.dia) can be written yet");
 
     std::string interfaceName;
     int gpibAddress = 0;

@@ -4,6 +4,7 @@
 #include "app/textfile.h"
 #include "chart/chartdesign.h"
 #include "chart/fastgraph.h"
+#include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "instrument/measurechart.h"
 #include "records/datatable.h"
@@ -66,37 +67,17 @@ void LoadTable(const QString& fileName, TFastGraph& chart, ReportFields& f) {
 
 } // namespace
 
-int ReportCommand(const QStringList& args, QTextStream& err) {
+int ReportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
     ReportFields f;
     const std::map<QString, QString*> textOptions{
-        {"--material", &f.Material}, {"--sample", &f.SampleName},   {"--notes", &f.Notes},
-        {"--operator", &f.Operator}, {"--averaging", &f.Averaging}, {"--voltage", &f.VoltageV},
-        {"--bias", &f.BiasV},
+        {"material", &f.Material}, {"sample", &f.SampleName},   {"notes", &f.Notes},
+        {"operator", &f.Operator}, {"averaging", &f.Averaging}, {"voltage", &f.VoltageV},
+        {"bias", &f.BiasV},
     };
-    std::map<QString*, QString> given;
-    bool landscape = false;
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--landscape") {
-            landscape = true;
-        } else if (const auto o = textOptions.find(a); o != textOptions.end()) {
-            if (i + 1 >= args.size()) {
-                err << "quarvex-cli: " << a << " needs a text\n";
-                return kCliUsage;
-            }
-            given[o->second] = args[++i];
-        } else if (a.startsWith("--")) {
-            err << "quarvex-cli: unknown option " << a << "\n";
-            return kCliUsage;
-        } else {
-            files << a;
-        }
-    }
-    if (files.size() != 2 || !files[1].endsWith(".pdf", Qt::CaseInsensitive)) {
-        err << "quarvex-cli: report takes a diagram or data table and a .pdf file\n";
-        return kCliUsage;
-    }
+    const bool landscape = args.Has("landscape");
+    const QStringList& files = args.Files;
+    if (!files[1].endsWith(".pdf", Qt::CaseInsensitive))
+        throw CliUsageError("report takes a diagram or data table and a .pdf file");
 
     TFastGraph chart;
     ApplyMeasurementChartDesign(chart);
@@ -105,8 +86,8 @@ int ReportCommand(const QStringList& args, QTextStream& err) {
         LoadTable(files[0], chart, f);
     else
         chart.LoadFromFile(files[0]);
-    for (const auto& [field, text] : given)
-        *field = text;
+    for (const auto& [option, field] : textOptions)
+        if (args.Has(option)) *field = args.Text(option);
     if (f.DateTime.isEmpty()) {
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale = QLocale::system(); // date and time are for people

@@ -2,8 +2,7 @@
 // quarvex-cli report: the window's printed report of a diagram or data table,
 // as a PDF file.
 
-#include <QStringList>
-
+class CliArgs;
 class QTextStream;
 
-int ReportCommand(const QStringList& args, QTextStream& err);
+int ReportCommand(const CliArgs& args, QTextStream& out, QTextStream& err);

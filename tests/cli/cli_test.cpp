@@ -3,6 +3,7 @@
 #include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
+#include "cli/clitable.h"
 #include "records/datatablefile.h"
 #include "report/printlabels.h"
 #include "report/reportprint.h"
@@ -29,6 +30,8 @@
 #include <vector>
 
 namespace {
+
+void SaveSpectrum(const QString& path, bool withSpot = true);
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -141,6 +144,157 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
         EXPECT_TRUE(out_.contains(word)) << word;
     ASSERT_EQ(Run({"--version"}), kCliOk);
     EXPECT_EQ(out_, QString("quarvex-cli " QUARVEX_VERSION "\n"));
+}
+
+// Every mistake in a command's arguments is refused the same way: the
+// problem, then that command's usage, status 2, nothing written.
+TEST_F(Cli, ArgumentMistakesShowTheProblemAndTheCommandsUsage) {
+    const QString in = Path("in.dia");
+    const struct {
+        QStringList args;
+        QString problem;
+    } cases[] = {
+        {{"info", "--everything", in}, "unknown option --everything"},
+        {{"info", "-x", in}, "unknown option -x"},
+        {{"info", "--points=yes", in}, "--points takes no value"},
+        {{"info", in, in}, "info takes one diagram or data table file"},
+        {{"convert", in}, "convert takes two diagram files"},
+        {{"fromtext", in, Path("a.dia"), Path("b.dia")},
+         "fromtext takes a data table file and a diagram file"},
+        {{"totext", in, Path("x.txt"), "--notes"}, "--notes needs a text"},
+        {{"export", in, Path("x.bmp"), "--size", "5"},
+         "--size needs WIDTHxHEIGHT, each 1 to 16384, not \"5\""},
+        {{"evaluate", in, "--spot"}, "--spot needs a number (with \".\" as decimal point)"},
+        {{"evaluate", in, "--spot", "1,5"},
+         "--spot needs a number (with \".\" as decimal point), not \"1,5\""},
+        {{"evaluate", in, "--from=1e999"},
+         "--from needs a number (with \".\" as decimal point), not \"1e999\""},
+        {{"evaluate", in, "--mode=k32"}, "--mode takes k31, k33, kt, k15 or kp, not \"k32\""},
+        {{"fit", in, "--to", "5"}, "--from and --to go together"},
+        {{"fit", in, "--from", "9", "--to", "5"}, "--from must be below --to"},
+        {{"measure", "--connect", "sim0"}, "measure needs --out FILE.dia"},
+        {{"measure", "--connect", "", "--out", Path("m.dia")}, "--connect needs an address, not \"\""},
+        {{"measure", "--connect", "sim0", "--out", Path("m.dia"), "--average", "2.5"},
+         "--average needs a whole number 1 to 256, not \"2.5\""},
+        {{"measure", "--connect", "sim0", "--out", Path("m.dia"), "extra"}, "unexpected argument extra"},
+        {{"report", in, Path("x.pdf"), "--bias"}, "--bias needs a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(Run(c.args), kCliUsage);
+        EXPECT_TRUE(out_.isEmpty());
+        const QStringList lines = err_.split('\n');
+        EXPECT_EQ(lines.value(0), "quarvex-cli: " + c.problem);
+        EXPECT_TRUE(lines.value(1).startsWith("usage: quarvex-cli " + c.args[0] + " ")) << err_.toStdString();
+        EXPECT_EQ(err_.count("quarvex-cli "), 1) << "only this command's usage";
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"in.dia"});
+}
+
+// Mistakes in the command itself show every command's usage.
+TEST_F(Cli, CommandMistakesShowEveryCommandsUsage) {
+    const struct {
+        QStringList args;
+        QString problem;
+    } cases[] = {
+        {{}, ""},
+        {{"frobnicate"}, "unknown command \"frobnicate\""},
+        {{"--points"}, "unknown command \"--points\""},
+        {{"help", "frobnicate"}, "unknown command \"frobnicate\""},
+        {{"help", "info", "export"}, "help takes one command name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(Run(c.args), kCliUsage);
+        EXPECT_TRUE(out_.isEmpty());
+        EXPECT_EQ(err_.startsWith("usage: "), c.problem.isEmpty());
+        if (!c.problem.isEmpty()) {
+            EXPECT_TRUE(err_.startsWith("quarvex-cli: " + c.problem + "\nusage: ")) << err_.toStdString();
+        }
+        for (const CliCommand& command : CliCommandTable())
+            EXPECT_TRUE(err_.contains(QString(" quarvex-cli %1 ").arg(command.Name))) << command.Name;
+    }
+}
+
+// "help COMMAND" and "COMMAND --help" show that command's usage and options.
+TEST_F(Cli, HelpOnOneCommand) {
+    const struct {
+        QStringList args;
+        QString start;
+        QString option;
+    } cases[] = {
+        {{"help", "info"}, "Usage: quarvex-cli info FILE [--points]", "--points also the points"},
+        {{"evaluate", "--help"}, "Usage: quarvex-cli evaluate FILE [--from KHZ", "--distance MM --area MM2"},
+        {{"measure", "-h"}, "Usage: quarvex-cli measure --connect ADDRESS", "--more reads 401 more"},
+        {{"report", Path("in.dia"), "--help", "--colour"},
+         "Usage: quarvex-cli report FILE OUT.pdf",
+         "--landscape"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(Run(c.args), kCliOk);
+        EXPECT_TRUE(err_.isEmpty()) << err_.toStdString();
+        EXPECT_TRUE(out_.startsWith(c.start)) << out_.toStdString();
+        EXPECT_TRUE(out_.contains(c.option));
+        EXPECT_FALSE(out_.contains("Exit status:")) << "not the whole --help";
+    }
+}
+
+// Each command's help and usage name every option it takes, and --help
+// holds every command's part.
+TEST_F(Cli, TheTableDescribesEveryOption) {
+    ASSERT_EQ(Run({"--help"}), kCliOk);
+    for (const CliCommand& c : CliCommandTable()) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(out_.contains(c.Help));
+        EXPECT_TRUE(QString(c.Help).startsWith(QString("  %1 ").arg(c.Name)));
+        for (const CliOption& o : c.Options) {
+            if (o.Reserved) continue;
+            EXPECT_TRUE(QString(c.Help).contains(QString("--") + o.Name)) << o.Name;
+            EXPECT_TRUE(c.Synopsis.join(' ').contains(QString("--") + o.Name)) << o.Name;
+        }
+    }
+}
+
+// Values may follow "=", and read with "." in every locale; "--" ends the
+// options.
+TEST_F(Cli, OptionValuesAfterEqualsAndFilesAfterDoubleDash) {
+    SaveSpectrum(Path("spectrum.dia"));
+    ASSERT_EQ(Run({"evaluate", "--from=95.5", Path("spectrum.dia"), "--to", "108.25"}), kCliOk)
+        << err_.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(o["from_kHz"].toDouble(), 95.5);
+    EXPECT_EQ(o["to_kHz"].toDouble(), 108.25);
+    EXPECT_EQ(o["fmax_kHz"].toDouble(), 105);
+
+    QFile::copy(Path("in.dia"), Path("-in.dia"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    EXPECT_EQ(Run({"info", "-in.dia"}), kCliUsage);
+    EXPECT_TRUE(err_.startsWith("quarvex-cli: unknown option -in.dia\n"));
+    EXPECT_EQ(Run({"info", "--points", "--", "-in.dia"}), kCliOk) << err_.toStdString();
+    QDir::setCurrent(before);
+    EXPECT_EQ(QJsonDocument::fromJson(out_.toUtf8()).object()["title"].toString(), "Coupling Factor");
+}
+
+// Only the commands that draw (a picture, a PDF page) need a GUI application.
+TEST_F(Cli, CommandsThatDraw) {
+    const struct {
+        QStringList args;
+        bool draws;
+    } cases[] = {
+        {{"export", "a.dia", "a.bmp"}, true},
+        {{"report", "a.dia", "a.pdf"}, true},
+        {{"info", "a.dia"}, false},
+        {{"evaluate", "a.dia"}, false},
+        {{"measure"}, false},
+        {{"--version"}, false},
+        {{"help", "export"}, false},
+        {{"frobnicate"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandDraws(c.args), c.draws) << c.args.join(' ').toStdString();
 }
 
 TEST_F(Cli, PictureSizes) {
@@ -258,7 +412,7 @@ TEST_F(Cli, WritersReportTheSystemsReasonAndKeepTheOldFile) {
 
 // A spectrum with a resonance at 100 kHz (10 Ohm) and an antiresonance at
 // 110 kHz, and the spot point of 1 nF at 1 kHz, as the window saves it.
-void SaveSpectrum(const QString& path, bool withSpot = true) {
+void SaveSpectrum(const QString& path, bool withSpot) {
     TFastGraph g;
     if (withSpot) {
         g.AddPoint(1, 1, 159154.943);

@@ -1,0 +1,343 @@
+// The commands of quarvex-cli in one table, and the one place that runs
+// them: help, usage, errors and exit statuses.
+#include "cli/clitable.h"
+
+#include "cli/clicommands.h"
+#include "cli/datatablecommands.h"
+#include "cli/evaluatecommand.h"
+#include "cli/fitcommand.h"
+#include "cli/reportcommand.h"
+
+#include <QTextStream>
+#include <exception>
+
+namespace {
+
+bool IsNotEmpty(const QString& text) {
+    return !text.isEmpty();
+}
+
+bool IsPictureSize(const QString& text) {
+    return ParsePictureSize(text).has_value();
+}
+
+bool IsPoissonRatio(const QString& text) {
+    const auto v = CliNumber(text);
+    return v && *v >= 0 && *v < 0.5;
+}
+
+bool IsPositiveNumber(const QString& text) {
+    const auto v = CliNumber(text);
+    return v && *v > 0;
+}
+
+bool IsAveraging(const QString& text) {
+    const auto v = CliNumber(text);
+    return v && *v == static_cast<int>(*v) && *v >= 1 && *v <= 256;
+}
+
+constexpr const char* kNumber = "needs a number (with \".\" as decimal point)";
+constexpr const char* kModes = "takes k31, k33, kt, k15 or kp";
+constexpr const char* kModeValue = "k31|k33|kt|k15|kp";
+
+CliOption Text(const char* name, const char* valueName) {
+    return {.Name = name, .ValueName = valueName, .Needs = "needs a text"};
+}
+
+CliOption Number(const char* name, const char* valueName) {
+    return {.Name = name, .ValueName = valueName, .Needs = kNumber, .Accepts = CliIsNumber};
+}
+
+CliOption Switch(const char* name) {
+    return {.Name = name};
+}
+
+const CliOption kMode{.Name = "mode", .ValueName = kModeValue, .Needs = kModes, .Accepts = CliIsMode};
+
+const char* const kHelpStart =
+    "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
+    "Work on Quarvex diagram files (.dia) and data tables (.txt) without the\n"
+    "window: read their fields, draw their chart into a picture, convert between\n"
+    "them, evaluate them. Where FILE is asked for, a name ending in .txt is read as\n"
+    "a data table (its x range is its lowest to its highest frequency), any other\n"
+    "as a diagram.\n"
+    "\n"
+    "Commands:\n";
+
+const char* const kHelpEnd =
+    "  help COMMAND, COMMAND --help      print the usage and options of one command\n"
+    "  --help                            print this text\n"
+    "  --version                         print the version\n"
+    "\n"
+    "Numbers use the decimal point \".\" whatever the locale.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  a file could not be read or written, the evaluation was refused, or\n"
+    "     the analyzer did not answer or sent a damaged trace (the reason on\n"
+    "     standard error)\n"
+    "  2  unknown command or wrong arguments\n"
+    "  130  the measurement was stopped by Ctrl-C\n"
+    "  143  the measurement was stopped by SIGTERM\n";
+
+// The usage lines' indent: under the command's name.
+const QString kIndent(19, ' ');
+
+QString SynopsisLines(const CliCommand& c) {
+    return c.Synopsis.join("\n" + kIndent) + "\n";
+}
+
+int Refuse(QTextStream& err, const CliCommand& c, const QString& problem) {
+    err << "quarvex-cli: " << problem << "\n" << CliCommandUsage(c);
+    return kCliUsage;
+}
+
+int RefuseAll(QTextStream& err, const QString& problem = {}) {
+    if (!problem.isEmpty()) err << "quarvex-cli: " << problem << "\n";
+    err << CliUsage();
+    return kCliUsage;
+}
+
+} // namespace
+
+const std::vector<CliCommand>& CliCommandTable() {
+    static const std::vector<CliCommand> table{
+        {.Name = "info",
+         .Synopsis = {"info FILE [--points]                 (FILE: .dia, or a .txt data table)"},
+         .Help = "  info FILE [--points]              print the diagram's fields as JSON: format\n"
+                 "                                    tag, title, colours, the three axes, every\n"
+                 "                                    series with its attributes, extents and\n"
+                 "                                    point count, and the comment lines; with\n"
+                 "                                    --points also the points as [x, y] pairs\n"
+                 "                                    (numbers JSON cannot hold become null)\n",
+         .Options = {Switch("points")},
+         .Files = {"FILE"},
+         .FilesProblem = "info takes one diagram or data table file",
+         .Run = InfoCommand},
+        {.Name = "export",
+         .Synopsis = {"export FILE OUT [--size WxH]   (OUT: .emf, .wmf, .bmp, .jpg)"},
+         .Help = "  export FILE OUT [--size WxH]      draw the chart into a picture whose type\n"
+                 "                                    follows OUT's extension: .emf or .wmf\n"
+                 "                                    (enhanced metafile), .bmp (24-bit bitmap),\n"
+                 "                                    .jpg (JPEG); --size gives the chart's size\n"
+                 "                                    in pixels (each side 1 to 16384, 655x446\n"
+                 "                                    unless given)\n",
+         .Options = {{.Name = "size",
+                      .ValueName = "WxH",
+                      .Needs = "needs WIDTHxHEIGHT, each 1 to 16384",
+                      .Accepts = IsPictureSize}},
+         .Files = {"FILE", "OUT"},
+         .FilesProblem = "export takes a diagram or data table file and a picture file",
+         .Run = ExportCommand,
+         .Draws = true},
+        {.Name = "convert",
+         .Synopsis = {"convert IN.dia OUT.dia"},
+         .Help = "  convert IN.dia OUT.dia            load a diagram and save it again\n",
+         .Files = {"IN.dia", "OUT.dia"},
+         .FilesProblem = "convert takes two diagram files",
+         .Run = ConvertCommand},
+        {.Name = "totext",
+         .Synopsis = {"totext FILE.dia OUT.txt [--sample S] [--operator S] [--material S]",
+                      "[--notes S] [--visible]"},
+         .Help = "  totext FILE.dia OUT.txt [OPTIONS] write the diagram's measurement (series 1\n"
+                 "                                    and 2) as a data table, as \"Save...\" does\n"
+                 "    --sample S --operator S         the sample name (the diagram's title unless\n"
+                 "    --material S --notes S          given), operator, material and notes; the\n"
+                 "                                    other fields stay empty\n"
+                 "    --visible                       only the points inside the x range\n",
+         .Options = {Text("sample", "S"), Text("operator", "S"), Text("material", "S"), Text("notes", "S"),
+                     Switch("visible")},
+         .Files = {"FILE.dia", "OUT.txt"},
+         .FilesProblem = "totext takes a diagram file and a data table file",
+         .Run = ToTextCommand},
+        {.Name = "fromtext",
+         .Synopsis = {"fromtext FILE.txt OUT.dia"},
+         .Help = "  fromtext FILE.txt OUT.dia         read a data table as \"Open...\" does and\n"
+                 "                                    save the chart as a diagram\n",
+         .Files = {"FILE.txt", "OUT.dia"},
+         .FilesProblem = "fromtext takes a data table file and a diagram file",
+         .Run = FromTextCommand},
+        {.Name = "evaluate",
+         .Synopsis = {"evaluate FILE [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp]",
+                      "[--spot KHZ] [--distance MM --area MM2]"},
+         .Help = "  evaluate FILE [OPTIONS]           evaluate the measurement as \"Coupling\n"
+                 "                                    Factor\" does in the window and print\n"
+                 "                                    JSON: f(min), f(max), |Z|min, keff, the\n"
+                 "                                    mode's coupling factor and Q(mech), and C\n"
+                 "                                    and tan delta from the spot point (eps\n"
+                 "                                    with --distance and --area)\n"
+                 "    --from KHZ --to KHZ             the window searched (the x range the\n"
+                 "                                    diagram was saved with unless given)\n"
+                 "    --mode k31|k33|kt|k15|kp        the vibration mode (kt unless given)\n"
+                 "    --spot KHZ                      the spot frequency (1 unless given)\n"
+                 "    --distance MM --area MM2        electrode distance and area\n",
+         // --from or --to alone: the other end is the diagram's
+         .Options = {Number("from", "KHZ"), Number("to", "KHZ"), kMode, Number("spot", "KHZ"),
+                     Number("distance", "MM"), Number("area", "MM2")},
+         .Files = {"FILE"},
+         .FilesProblem = "evaluate takes one diagram or data table file",
+         .Pairs = {{"distance", "area"}},
+         .Run = EvaluateCommand},
+        {.Name = "fit",
+         .Synopsis = {"fit FILE [--from KHZ --to KHZ] [--mode k31|k33|kt|k15|kp] [--poisson R]"},
+         .Help = "  fit FILE [OPTIONS]                fit the equivalent circuit C0 || (R1 L1\n"
+                 "                                    C1) to |Z| and theta of one resonance and\n"
+                 "                                    print JSON: the elements, fs, fp, fm, fn,\n"
+                 "                                    Qm, keff and the mode's coupling factor\n"
+                 "    --from KHZ --to KHZ             the window fitted (the saved x range\n"
+                 "                                    unless given)\n"
+                 "    --mode k31|k33|kt|k15|kp        the vibration mode (kt unless given)\n"
+                 "    --poisson R                     Poisson ratio for kp (0.31 unless given)\n",
+         .Options = {Number("from", "KHZ"),
+                     Number("to", "KHZ"),
+                     kMode,
+                     {.Name = "poisson",
+                      .ValueName = "R",
+                      .Needs =
+                          "needs a number from 0 up to 0.5 (a Poisson ratio, with \".\" as decimal point)",
+                      .Accepts = IsPoissonRatio}},
+         .Files = {"FILE"},
+         .FilesProblem = "fit takes one diagram or data table file",
+         .Pairs = {{"from", "to"}},
+         .Run = FitCommand},
+        {.Name = "measure",
+         .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
+                      "[--spot KHZ] --out FILE.dia"},
+         .Help = "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
+                 "          [--spot KHZ] --out FILE.dia\n"
+                 "                                    read a new spectrum from the analyzer as\n"
+                 "                                    \"Read New Spectrum\" does, its spot point\n"
+                 "                                    (at 1 kHz unless --spot says otherwise)\n"
+                 "                                    included, and save it as a\n"
+                 "                                    diagram. ADDRESS as in the window: sim0,\n"
+                 "                                    host:port, lan[host]:gpib0,17,\n"
+                 "                                    adapter[host], gpib0,17 (GPIB address 17\n"
+                 "                                    unless given after the last comma).\n"
+                 "                                    --from/--to set the shown range as the\n"
+                 "                                    range fields do; --more reads 401 more\n"
+                 "                                    points in it; --average sets the point\n"
+                 "                                    averaging first. No fixture compensation.\n"
+                 "                                    Progress goes to standard error when it\n"
+                 "                                    is a terminal; Ctrl-C or SIGTERM stops\n"
+                 "                                    the measurement and writes nothing\n",
+         .Options = {{.Name = "connect",
+                      .ValueName = "ADDRESS",
+                      .Needs = "needs an address",
+                      .Accepts = IsNotEmpty,
+                      .Required = true},
+                     {.Name = "from",
+                      .ValueName = "KHZ",
+                      .Needs = "needs a frequency in kHz, e.g. 150.5",
+                      .Accepts = CliIsNumber},
+                     {.Name = "to",
+                      .ValueName = "KHZ",
+                      .Needs = "needs a frequency in kHz, e.g. 150.5",
+                      .Accepts = CliIsNumber},
+                     {.Name = "average",
+                      .ValueName = "N",
+                      .Needs = "needs a whole number 1 to 256",
+                      .Accepts = IsAveraging},
+                     Switch("more"),
+                     {.Name = "spot",
+                      .ValueName = "KHZ",
+                      .Needs = "needs a frequency in kHz above 0, e.g. 1.000",
+                      .Accepts = IsPositiveNumber},
+                     {.Name = "out", .ValueName = "FILE.dia", .Needs = "needs a file name", .Required = true},
+                     {.Name = "evaluate", .Reserved = true},
+                     {.Name = "mode", .Reserved = true}},
+         .FilesProblem = "",
+         .Pairs = {{"from", "to"}},
+         .Run = MeasureCommand},
+        {.Name = "report",
+         .Synopsis = {"report FILE OUT.pdf [--landscape] [--material TEXT] [--sample TEXT]",
+                      "[--notes TEXT] [--operator TEXT] [--averaging N] [--voltage V] [--bias V]"},
+         .Help = "  report FILE OUT.pdf [OPTIONS]     print the window's one-page report of a\n"
+                 "                                    diagram (.dia) or data table (.txt) to a\n"
+                 "                                    PDF file on A4: the chart with the sample,\n"
+                 "                                    conditions and results a data table\n"
+                 "                                    carries (a diagram carries none); fields\n"
+                 "                                    the file does not carry stay empty\n"
+                 "    --landscape                     landscape instead of portrait\n"
+                 "    --material, --sample, --notes, --operator TEXT\n"
+                 "                                    the sample's description\n"
+                 "    --averaging N --voltage V --bias V\n"
+                 "                                    the measurement conditions\n",
+         .Options = {Switch("landscape"), Text("material", "TEXT"), Text("sample", "TEXT"),
+                     Text("notes", "TEXT"), Text("operator", "TEXT"), Text("averaging", "N"),
+                     Text("voltage", "V"), Text("bias", "V")},
+         .Files = {"FILE", "OUT.pdf"},
+         .FilesProblem = "report takes a diagram or data table and a .pdf file",
+         .Run = ReportCommand,
+         .Draws = true},
+    };
+    return table;
+}
+
+const CliCommand* FindCliCommand(const QString& name) {
+    for (const CliCommand& c : CliCommandTable())
+        if (name == QLatin1String(c.Name)) return &c;
+    return nullptr;
+}
+
+QString CliUsage() {
+    QString text;
+    for (const CliCommand& c : CliCommandTable())
+        text += (text.isEmpty() ? "usage: quarvex-cli " : "       quarvex-cli ") + SynopsisLines(c);
+    return text;
+}
+
+QString CliCommandUsage(const CliCommand& command) {
+    return "usage: quarvex-cli " + SynopsisLines(command);
+}
+
+QString CliHelp() {
+    QString text = kHelpStart;
+    for (const CliCommand& c : CliCommandTable())
+        text += c.Help;
+    return text + kHelpEnd;
+}
+
+QString CliCommandHelp(const CliCommand& command) {
+    return "Usage: quarvex-cli " + SynopsisLines(command) + "\n" + command.Help;
+}
+
+bool CommandDraws(const QStringList& args) {
+    const CliCommand* c = args.isEmpty() ? nullptr : FindCliCommand(args[0]);
+    return c && c->Draws;
+}
+
+int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty()) return RefuseAll(err);
+    const QString name = args[0];
+    if (name == "--help" || name == "-h" || name == "help") {
+        if (args.size() == 1) {
+            out << CliHelp();
+            return kCliOk;
+        }
+        if (args.size() > 2) return RefuseAll(err, "help takes one command name");
+        const CliCommand* c = FindCliCommand(args[1]);
+        if (!c) return RefuseAll(err, "unknown command \"" + args[1] + "\"");
+        out << CliCommandHelp(*c);
+        return kCliOk;
+    }
+    if (name == "--version") {
+        out << "quarvex-cli " << QUARVEX_VERSION << "\n";
+        return kCliOk;
+    }
+    const CliCommand* c = FindCliCommand(name);
+    if (!c) return RefuseAll(err, "unknown command \"" + name + "\"");
+    const CliParse parse = ParseCliArgs(*c, args.mid(1));
+    if (parse.What == CliParse::Help) {
+        out << CliCommandHelp(*c);
+        return kCliOk;
+    }
+    if (parse.What == CliParse::Refused) return Refuse(err, *c, parse.Problem);
+    try {
+        return c->Run(parse.Args, out, err);
+    } catch (const CliUsageError& e) {
+        return Refuse(err, *c, QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        err << "quarvex-cli: " << QString::fromStdString(e.what()) << "\n";
+        return kCliFailed;
+    }
+}
