@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -25,9 +26,27 @@ struct Params {
     double D = 0; // loss tangent of C0
 };
 
-Complex Admittance(const Params& p, double w) {
+// a / b by Smith's method, the operations and roundings of the runtime's
+// complex division (libgcc's __divdc3) for finite operands of ordinary size:
+// the same quotient, bit for bit, without the call and the checks for
+// infinities, NaN and extreme exponents on every point of every step.
+// Inlined, as the admittance below, so that the parts of the quotient stay
+// in registers: a complex returned from a call round-trips through memory.
+[[gnu::always_inline]] inline Complex Divide(Complex a, Complex b) {
+    const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    if (std::abs(br) < std::abs(bi)) {
+        const double ratio = br / bi;
+        const double denom = br * ratio + bi;
+        return {(ar * ratio + ai) / denom, (ai * ratio - ar) / denom};
+    }
+    const double ratio = bi / br;
+    const double denom = bi * ratio + br;
+    return {(ai * ratio + ar) / denom, (ai - ar * ratio) / denom};
+}
+
+[[gnu::always_inline]] inline Complex Admittance(const Params& p, double w) {
     const double x = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
-    return w * p.C0 * Complex(p.D, 1) + 1.0 / Complex(p.R1, x);
+    return w * p.C0 * Complex(p.D, 1) + Divide(1.0, Complex(p.R1, x));
 }
 
 // Q^T v, written straight into the vector it is assigned to: the stock
@@ -93,13 +112,23 @@ class InPlaceQR {
 // Y(fit) Z(measured) - 1, real and imaginary parts: every point weighs
 // alike, so the antiresonance, where |Y| is small, counts as much as the
 // resonance. The unknowns are scaled to the start values. Without the loss
-// of C0 among the unknowns it is held at 0.
-struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
+// of C0 among the unknowns it is held at 0. The problem is bound before each
+// solve, so that the solver driving this functor, and its buffers, can serve
+// one fit after another.
+struct AdmittanceFunctor {
+    using Scalar = double;
+    using InputType = Eigen::VectorXd;
+    using ValueType = Eigen::VectorXd;
+    using JacobianType = Eigen::MatrixXd;
     using QRSolver = InPlaceQR;
 
-    AdmittanceFunctor(const std::vector<Sample>& samples, const Params& scale, bool withLoss)
-        : Eigen::DenseFunctor<double>(withLoss ? 5 : 4, static_cast<int>(2 * samples.size())),
-          samples_(samples), scale_(scale) {}
+    void Bind(const std::vector<Sample>& samples, const Params& scale, bool withLoss) {
+        samples_ = &samples;
+        scale_ = scale;
+        inputs_ = withLoss ? 5 : 4;
+    }
+    int inputs() const { return inputs_; }
+    int values() const { return static_cast<int>(2 * samples_->size()); }
 
     Params Unscaled(const InputType& x) const {
         return {x[0] * scale_.R1, x[1] * scale_.Ws, x[2] * scale_.C1, x[3] * scale_.C0,
@@ -108,8 +137,9 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
 
     int operator()(const InputType& x, ValueType& fvec) const {
         const Params p = Unscaled(x);
-        for (std::size_t i = 0; i < samples_.size(); ++i) {
-            const Complex r = (Admittance(p, samples_[i].W) - samples_[i].Y) * samples_[i].Z;
+        const std::vector<Sample>& samples = *samples_;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const Complex r = (Admittance(p, samples[i].W) - samples[i].Y) * samples[i].Z;
             fvec[2 * i] = r.real();
             fvec[2 * i + 1] = r.imag();
         }
@@ -118,17 +148,18 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
 
     int df(const InputType& x, JacobianType& jac) const {
         const Params p = Unscaled(x);
-        for (std::size_t i = 0; i < samples_.size(); ++i) {
-            const double w = samples_[i].W;
+        const std::vector<Sample>& samples = *samples_;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double w = samples[i].W;
             const double reactance = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
             const Complex zm(p.R1, reactance);
-            const Complex dYdZm = -1.0 / (zm * zm) * samples_[i].Z;
+            const Complex dYdZm = Divide(-1.0, zm * zm) * samples[i].Z;
             const Complex d[5] = {
                 dYdZm * scale_.R1,                                                    // R1
                 dYdZm * Complex(0, -2 * w / (p.Ws * p.Ws * p.Ws * p.C1)) * scale_.Ws, // ws
                 dYdZm * Complex(0, -reactance / p.C1) * scale_.C1,                    // C1
-                w * Complex(p.D, 1) * samples_[i].Z * scale_.C0,                      // C0
-                w * p.C0 * samples_[i].Z,                                             // D
+                w * Complex(p.D, 1) * samples[i].Z * scale_.C0,                       // C0
+                w * p.C0 * samples[i].Z,                                              // D
             };
             for (int k = 0; k < inputs(); ++k) {
                 jac(2 * i, k) = d[k].real();
@@ -139,15 +170,16 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
     }
 
   private:
-    const std::vector<Sample>& samples_;
-    Params scale_;
+    const std::vector<Sample>* samples_ = nullptr;
+    Params scale_{};
+    int inputs_ = 0;
 };
 
-std::vector<Sample> SamplesInWindow(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
-                                    double fromKHz, double toKHz) {
+// The points inside the window, by frequency, into samples.
+void SamplesInWindow(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg, double fromKHz,
+                     double toKHz, std::vector<Sample>& samples) {
     if (absZ.size() != thetaDeg.size()) throw BvdFitRefused(kBvdMismatch);
-    std::vector<Sample> samples;
-    samples.reserve(absZ.size());
+    samples.clear();
     for (std::size_t i = 0; i < absZ.size(); ++i) {
         const double f = absZ[i].X;
         if (!(f > fromKHz && f < toKHz)) continue;
@@ -156,10 +188,9 @@ std::vector<Sample> SamplesInWindow(std::span<const TFastPoint> absZ, std::span<
         const double theta = thetaDeg[i].Y * std::numbers::pi / 180;
         if (!(mag > 0) || !std::isfinite(mag) || !std::isfinite(theta) || !(f > 0)) continue;
         const Complex z = std::polar(mag, theta);
-        samples.push_back({kTwoPi * f * 1e3, z, 1.0 / z});
+        samples.push_back({kTwoPi * f * 1e3, z, Divide(1.0, z)});
     }
     std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.W < b.W; });
-    return samples;
 }
 
 // The closed-form start: fs at the conductance maximum, fp at the resistance
@@ -205,8 +236,12 @@ double Extreme(const BvdCircuit& c, double lo, double hi, double sign) {
     constexpr int kScan = 400;
     const double step = (hi - lo) / kScan;
     int best = 0;
+    double bestValue = sign * AbsZ(c, lo + best * step);
     for (int i = 1; i <= kScan; ++i)
-        if (sign * AbsZ(c, lo + i * step) > sign * AbsZ(c, lo + best * step)) best = i;
+        if (const double v = sign * AbsZ(c, lo + i * step); v > bestValue) {
+            best = i;
+            bestValue = v;
+        }
     double a = lo + std::max(best - 1, 0) * step, b = lo + std::min(best + 1, kScan) * step;
     const double g = (std::sqrt(5.0) - 1) / 2;
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
@@ -262,19 +297,42 @@ struct LeastSquares {
     int Evaluations = 0;
 };
 
+// A Levenberg-Marquardt solver with its functor. The solver keeps its 2m x n
+// Jacobian and its vectors of 2m residuals between solves: a solve of the
+// same size as the one before allocates none of them again.
+struct Solver {
+    Solver() = default;
+    Solver(const Solver&) = delete; // the solver refers to its own functor
+    Solver& operator=(const Solver&) = delete;
+
+    AdmittanceFunctor Functor;
+    Eigen::LevenbergMarquardt<AdmittanceFunctor> Lm{Functor};
+};
+
+// The memory of the fits on one thread, kept from one fit to the next: the
+// window's samples and a solver each for the fit with and without the loss
+// of C0 (their Jacobians differ in width). A fit of thousands of points
+// spends much of its time faulting in fresh pages where this memory is given
+// back and taken again. Memory beyond kKeptSamples points is given back.
+struct Workspace {
+    std::vector<Sample> Samples;
+    Solver WithLoss, Lossless;
+};
+constexpr std::size_t kKeptSamples = 1 << 16; // about 10 MB
+
 // Levenberg-Marquardt from the start values, with or without the loss of C0
 // (starting at 0) among the unknowns.
-LeastSquares Solve(const std::vector<Sample>& samples, const Params& start, bool withLoss) {
-    AdmittanceFunctor functor(samples, start, withLoss);
-    Eigen::LevenbergMarquardt<AdmittanceFunctor> lm(functor);
+LeastSquares Solve(Solver& solver, const std::vector<Sample>& samples, const Params& start, bool withLoss) {
+    solver.Functor.Bind(samples, start, withLoss);
+    Eigen::LevenbergMarquardt<AdmittanceFunctor>& lm = solver.Lm;
     lm.setMaxfev(400);
     lm.setXtol(1e-12);
     lm.setFtol(1e-14);
-    Eigen::VectorXd x = Eigen::VectorXd::Ones(functor.inputs());
+    Eigen::VectorXd x = Eigen::VectorXd::Ones(solver.Functor.inputs());
     if (withLoss) x[4] = 0;
     const auto status = lm.minimize(x);
     LeastSquares r;
-    r.P = functor.Unscaled(x);
+    r.P = solver.Functor.Unscaled(x);
     r.Converged = status != Eigen::LevenbergMarquardtSpace::ImproperInputParameters &&
                   status != Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation;
     r.Evaluations = static_cast<int>(lm.nfev());
@@ -285,21 +343,25 @@ LeastSquares Solve(const std::vector<Sample>& samples, const Params& start, bool
 
 std::complex<double> BvdImpedance(const BvdCircuit& c, double fHz) {
     const double w = kTwoPi * fHz;
-    const Complex y = w * c.C0 * Complex(c.TanDelta, 1) + 1.0 / Complex(c.R1, w * c.L1 - 1 / (w * c.C1));
-    return 1.0 / y;
+    const Complex y =
+        w * c.C0 * Complex(c.TanDelta, 1) + Divide(1.0, Complex(c.R1, w * c.L1 - 1 / (w * c.C1)));
+    return Divide(1.0, y);
 }
 
-BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
-              const BvdFitRequest& request) {
-    const std::vector<Sample> samples = SamplesInWindow(absZ, thetaDeg, request.FromKHz, request.ToKHz);
+namespace {
+
+BvdFit Fit(Workspace& work, std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
+           const BvdFitRequest& request) {
+    std::vector<Sample>& samples = work.Samples;
+    SamplesInWindow(absZ, thetaDeg, request.FromKHz, request.ToKHz, samples);
     if (static_cast<int>(samples.size()) < kBvdMinPoints) throw BvdFitRefused(kBvdTooFewPoints);
     std::size_t iG = 0;
     const Params start = StartValues(samples, iG);
 
     // A loss is never negative: where the free fit gives C0 a negative loss,
     // the best fit with a lossless C0 is the answer.
-    LeastSquares solved = Solve(samples, start, true);
-    if (solved.P.D < 0) solved = Solve(samples, start, false);
+    LeastSquares solved = Solve(work.WithLoss, samples, start, true);
+    if (solved.P.D < 0) solved = Solve(work.Lossless, samples, start, false);
     const Params& p = solved.P;
     if (!solved.Converged || !Usable(p)) throw BvdFitRefused(kBvdNoConvergence);
 
@@ -343,6 +405,21 @@ BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thet
     if (!std::isfinite(fit.FmKHz) || !std::isfinite(fit.FnKHz) || !std::isfinite(fit.RelativeRms))
         throw BvdFitRefused(kBvdNoConvergence);
     return fit;
+}
+
+} // namespace
+
+BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
+              const BvdFitRequest& request) {
+    thread_local std::unique_ptr<Workspace> kept;
+    if (!kept) kept = std::make_unique<Workspace>();
+    struct Release {
+        std::unique_ptr<Workspace>& Kept;
+        ~Release() {
+            if (Kept->Samples.capacity() > kKeptSamples) Kept.reset();
+        }
+    } release{kept};
+    return Fit(*kept, absZ, thetaDeg, request);
 }
 
 BvdCurve BvdCurvePoints(const BvdCircuit& c, double fromKHz, double toKHz, int n) {
