@@ -14,9 +14,10 @@ using Complex = std::complex<double>;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 struct Sample {
-    double W;  // angular frequency, 1/s
-    Complex Z; // measured impedance
-    Complex Y; // 1 / Z
+    double W;    // angular frequency, 1/s
+    double InvW; // 1 / W, kept: every evaluation of the circuit needs it
+    Complex Z;   // measured impedance
+    Complex Y;   // 1 / Z
 };
 
 // The circuit with the branch written through its series resonance:
@@ -44,9 +45,13 @@ struct Params {
     return {(ai * ratio + ar) / denom, (ai - ar * ratio) / denom};
 }
 
-[[gnu::always_inline]] inline Complex Admittance(const Params& p, double w) {
-    const double x = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
-    return w * p.C0 * Complex(p.D, 1) + Divide(1.0, Complex(p.R1, x));
+// The reactance of the branch at the sample's frequency.
+double Reactance(const Params& p, const Sample& s) {
+    return (s.W / (p.Ws * p.Ws) - s.InvW) / p.C1;
+}
+
+[[gnu::always_inline]] inline Complex Admittance(const Params& p, const Sample& s) {
+    return s.W * p.C0 * Complex(p.D, 1) + Divide(1.0, Complex(p.R1, Reactance(p, s)));
 }
 
 // Q^T v, written straight into the vector it is assigned to: the stock
@@ -139,7 +144,7 @@ struct AdmittanceFunctor {
         const Params p = Unscaled(x);
         const std::vector<Sample>& samples = *samples_;
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            const Complex r = (Admittance(p, samples[i].W) - samples[i].Y) * samples[i].Z;
+            const Complex r = (Admittance(p, samples[i]) - samples[i].Y) * samples[i].Z;
             fvec[2 * i] = r.real();
             fvec[2 * i + 1] = r.imag();
         }
@@ -151,7 +156,7 @@ struct AdmittanceFunctor {
         const std::vector<Sample>& samples = *samples_;
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const double w = samples[i].W;
-            const double reactance = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
+            const double reactance = Reactance(p, samples[i]);
             const Complex zm(p.R1, reactance);
             const Complex dYdZm = Divide(-1.0, zm * zm) * samples[i].Z;
             const Complex d[5] = {
@@ -188,9 +193,13 @@ void SamplesInWindow(std::span<const TFastPoint> absZ, std::span<const TFastPoin
         const double theta = thetaDeg[i].Y * std::numbers::pi / 180;
         if (!(mag > 0) || !std::isfinite(mag) || !std::isfinite(theta) || !(f > 0)) continue;
         const Complex z = std::polar(mag, theta);
-        samples.push_back({kTwoPi * f * 1e3, z, Divide(1.0, z)});
+        const double w = kTwoPi * f * 1e3;
+        samples.push_back({w, 1 / w, z, Divide(1.0, z)});
     }
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.W < b.W; });
+    // Points in strictly rising order, as they mostly come, need no sort.
+    const auto notRising = [](const Sample& a, const Sample& b) { return !(a.W < b.W); };
+    if (std::adjacent_find(samples.begin(), samples.end(), notRising) != samples.end())
+        std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.W < b.W; });
 }
 
 // The closed-form start: fs at the conductance maximum, fp at the resistance
@@ -398,7 +407,7 @@ BvdFit Fit(Workspace& work, std::span<const TFastPoint> absZ, std::span<const TF
 
     double num = 0, den = 0;
     for (const Sample& s : samples) {
-        num += std::norm(Admittance(p, s.W) - s.Y);
+        num += std::norm(Admittance(p, s) - s.Y);
         den += std::norm(s.Y);
     }
     fit.RelativeRms = std::sqrt(num / den);
