@@ -422,6 +422,8 @@ BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thet
               const BvdFitRequest& request) {
     thread_local std::unique_ptr<Workspace> kept;
     if (!kept) kept = std::make_unique<Workspace>();
+    // A window of more than kKeptSamples points gives its memory back when
+    // its fit ends, with a result or a refusal.
     struct Release {
         std::unique_ptr<Workspace>& Kept;
         ~Release() {
