@@ -54,9 +54,12 @@ double Reactance(const Params& p, const Sample& s) {
     return s.W * p.C0 * Complex(p.D, 1) + Divide(1.0, Complex(p.R1, Reactance(p, s)));
 }
 
-// Q^T v, written straight into the vector it is assigned to: the stock
-// product of a Householder sequence and a vector returns a new vector.
-using QrReflectors = Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>>::HouseholderSequenceType;
+// The Householder reflectors of a QR factorisation: below the diagonal of
+// column k the essential part of reflector k, and its coefficient tau.
+struct QrReflectors {
+    const Eigen::Ref<Eigen::MatrixXd>& Vectors;
+    const Eigen::VectorXd& Tau;
+};
 class QTransposeTimes;
 
 } // namespace
@@ -65,12 +68,26 @@ template <> struct Eigen::internal::traits<QTransposeTimes> { using ReturnType =
 
 namespace {
 
+// Q^T v, written straight into the vector it is assigned to: the stock
+// product of a Householder sequence and a vector returns a new vector, and
+// its application of each reflector to a single column copies the reflector.
 class QTransposeTimes : public Eigen::ReturnByValue<QTransposeTimes> {
   public:
     QTransposeTimes(const QrReflectors& q, const Eigen::VectorXd& v) : q_(q), v_(v) {}
+    // The reflectors H_0, H_1, ... in turn, each in the operations of
+    // Eigen's MatrixBase::applyHouseholderOnTheLeft.
     template <typename Dest> void evalTo(Dest& dst) const {
         dst = v_;
-        q_.adjoint().applyThisOnTheLeft(dst);
+        const Eigen::Index m = q_.Vectors.rows();
+        for (Eigen::Index k = 0; k < q_.Tau.size(); ++k) {
+            const double tau = q_.Tau[k];
+            if (tau == 0) continue;
+            const auto essential = q_.Vectors.col(k).tail(m - k - 1);
+            auto bottom = dst.tail(m - k - 1);
+            const double t = essential.cwiseProduct(bottom).sum() + dst[k];
+            dst[k] -= tau * t;
+            bottom -= tau * essential * t;
+        }
     }
     Eigen::Index rows() const { return v_.size(); }
     Eigen::Index cols() const { return 1; }
@@ -106,7 +123,7 @@ class InPlaceQR {
     Eigen::ComputationInfo info() const { return qr_.info(); }
     auto matrixR() const { return qr_.matrixR().topRows(qr_.cols()); }
     const auto& colsPermutation() const { return qr_.colsPermutation(); }
-    QFactor matrixQ() const { return {qr_.householderQ()}; }
+    QFactor matrixQ() const { return {{qr_.matrixQR(), qr_.hCoeffs()}}; }
     Eigen::Index rank() const { return qr_.rank(); }
 
   private:
