@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -13,9 +14,10 @@ using Complex = std::complex<double>;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 struct Sample {
-    double W;  // angular frequency, 1/s
-    Complex Z; // measured impedance
-    Complex Y; // 1 / Z
+    double W;    // angular frequency, 1/s
+    double InvW; // 1 / W, kept: every evaluation of the circuit needs it
+    Complex Z;   // measured impedance
+    Complex Y;   // 1 / Z
 };
 
 // The circuit with the branch written through its series resonance:
@@ -25,14 +27,39 @@ struct Params {
     double D = 0; // loss tangent of C0
 };
 
-Complex Admittance(const Params& p, double w) {
-    const double x = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
-    return w * p.C0 * Complex(p.D, 1) + 1.0 / Complex(p.R1, x);
+// a / b by Smith's method, the operations and roundings of the runtime's
+// complex division (libgcc's __divdc3) for finite operands of ordinary size:
+// the same quotient, bit for bit, without the call and the checks for
+// infinities, NaN and extreme exponents on every point of every step.
+// Inlined, as the admittance below, so that the parts of the quotient stay
+// in registers: a complex returned from a call round-trips through memory.
+[[gnu::always_inline]] inline Complex Divide(Complex a, Complex b) {
+    const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    if (std::abs(br) < std::abs(bi)) {
+        const double ratio = br / bi;
+        const double denom = br * ratio + bi;
+        return {(ar * ratio + ai) / denom, (ai * ratio - ar) / denom};
+    }
+    const double ratio = bi / br;
+    const double denom = bi * ratio + br;
+    return {(ai * ratio + ar) / denom, (ai - ar * ratio) / denom};
 }
 
-// Q^T v, written straight into the vector it is assigned to: the stock
-// product of a Householder sequence and a vector returns a new vector.
-using QrReflectors = Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>>::HouseholderSequenceType;
+// The reactance of the branch at the sample's frequency.
+double Reactance(const Params& p, const Sample& s) {
+    return (s.W / (p.Ws * p.Ws) - s.InvW) / p.C1;
+}
+
+[[gnu::always_inline]] inline Complex Admittance(const Params& p, const Sample& s) {
+    return s.W * p.C0 * Complex(p.D, 1) + Divide(1.0, Complex(p.R1, Reactance(p, s)));
+}
+
+// The Householder reflectors of a QR factorisation: below the diagonal of
+// column k the essential part of reflector k, and its coefficient tau.
+struct QrReflectors {
+    const Eigen::Ref<Eigen::MatrixXd>& Vectors;
+    const Eigen::VectorXd& Tau;
+};
 class QTransposeTimes;
 
 } // namespace
@@ -41,12 +68,26 @@ template <> struct Eigen::internal::traits<QTransposeTimes> { using ReturnType =
 
 namespace {
 
+// Q^T v, written straight into the vector it is assigned to: the stock
+// product of a Householder sequence and a vector returns a new vector, and
+// its application of each reflector to a single column copies the reflector.
 class QTransposeTimes : public Eigen::ReturnByValue<QTransposeTimes> {
   public:
     QTransposeTimes(const QrReflectors& q, const Eigen::VectorXd& v) : q_(q), v_(v) {}
+    // The reflectors H_0, H_1, ... in turn, each in the operations of
+    // Eigen's MatrixBase::applyHouseholderOnTheLeft.
     template <typename Dest> void evalTo(Dest& dst) const {
         dst = v_;
-        q_.adjoint().applyThisOnTheLeft(dst);
+        const Eigen::Index m = q_.Vectors.rows();
+        for (Eigen::Index k = 0; k < q_.Tau.size(); ++k) {
+            const double tau = q_.Tau[k];
+            if (tau == 0) continue;
+            const auto essential = q_.Vectors.col(k).tail(m - k - 1);
+            auto bottom = dst.tail(m - k - 1);
+            const double t = essential.cwiseProduct(bottom).sum() + dst[k];
+            dst[k] -= tau * t;
+            bottom -= tau * essential * t;
+        }
     }
     Eigen::Index rows() const { return v_.size(); }
     Eigen::Index cols() const { return 1; }
@@ -82,7 +123,7 @@ class InPlaceQR {
     Eigen::ComputationInfo info() const { return qr_.info(); }
     auto matrixR() const { return qr_.matrixR().topRows(qr_.cols()); }
     const auto& colsPermutation() const { return qr_.colsPermutation(); }
-    QFactor matrixQ() const { return {qr_.householderQ()}; }
+    QFactor matrixQ() const { return {{qr_.matrixQR(), qr_.hCoeffs()}}; }
     Eigen::Index rank() const { return qr_.rank(); }
 
   private:
@@ -93,13 +134,23 @@ class InPlaceQR {
 // Y(fit) Z(measured) - 1, real and imaginary parts: every point weighs
 // alike, so the antiresonance, where |Y| is small, counts as much as the
 // resonance. The unknowns are scaled to the start values. Without the loss
-// of C0 among the unknowns it is held at 0.
-struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
+// of C0 among the unknowns it is held at 0. The problem is bound before each
+// solve, so that the solver driving this functor, and its buffers, can serve
+// one fit after another.
+struct AdmittanceFunctor {
+    using Scalar = double;
+    using InputType = Eigen::VectorXd;
+    using ValueType = Eigen::VectorXd;
+    using JacobianType = Eigen::MatrixXd;
     using QRSolver = InPlaceQR;
 
-    AdmittanceFunctor(const std::vector<Sample>& samples, const Params& scale, bool withLoss)
-        : Eigen::DenseFunctor<double>(withLoss ? 5 : 4, static_cast<int>(2 * samples.size())),
-          samples_(samples), scale_(scale) {}
+    void Bind(const std::vector<Sample>& samples, const Params& scale, bool withLoss) {
+        samples_ = &samples;
+        scale_ = scale;
+        inputs_ = withLoss ? 5 : 4;
+    }
+    int inputs() const { return inputs_; }
+    int values() const { return static_cast<int>(2 * samples_->size()); }
 
     Params Unscaled(const InputType& x) const {
         return {x[0] * scale_.R1, x[1] * scale_.Ws, x[2] * scale_.C1, x[3] * scale_.C0,
@@ -108,8 +159,9 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
 
     int operator()(const InputType& x, ValueType& fvec) const {
         const Params p = Unscaled(x);
-        for (std::size_t i = 0; i < samples_.size(); ++i) {
-            const Complex r = (Admittance(p, samples_[i].W) - samples_[i].Y) * samples_[i].Z;
+        const std::vector<Sample>& samples = *samples_;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const Complex r = (Admittance(p, samples[i]) - samples[i].Y) * samples[i].Z;
             fvec[2 * i] = r.real();
             fvec[2 * i + 1] = r.imag();
         }
@@ -118,17 +170,18 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
 
     int df(const InputType& x, JacobianType& jac) const {
         const Params p = Unscaled(x);
-        for (std::size_t i = 0; i < samples_.size(); ++i) {
-            const double w = samples_[i].W;
-            const double reactance = (w / (p.Ws * p.Ws) - 1 / w) / p.C1;
+        const std::vector<Sample>& samples = *samples_;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double w = samples[i].W;
+            const double reactance = Reactance(p, samples[i]);
             const Complex zm(p.R1, reactance);
-            const Complex dYdZm = -1.0 / (zm * zm) * samples_[i].Z;
+            const Complex dYdZm = Divide(-1.0, zm * zm) * samples[i].Z;
             const Complex d[5] = {
                 dYdZm * scale_.R1,                                                    // R1
                 dYdZm * Complex(0, -2 * w / (p.Ws * p.Ws * p.Ws * p.C1)) * scale_.Ws, // ws
                 dYdZm * Complex(0, -reactance / p.C1) * scale_.C1,                    // C1
-                w * Complex(p.D, 1) * samples_[i].Z * scale_.C0,                      // C0
-                w * p.C0 * samples_[i].Z,                                             // D
+                w * Complex(p.D, 1) * samples[i].Z * scale_.C0,                       // C0
+                w * p.C0 * samples[i].Z,                                              // D
             };
             for (int k = 0; k < inputs(); ++k) {
                 jac(2 * i, k) = d[k].real();
@@ -139,15 +192,16 @@ struct AdmittanceFunctor : Eigen::DenseFunctor<double> {
     }
 
   private:
-    const std::vector<Sample>& samples_;
-    Params scale_;
+    const std::vector<Sample>* samples_ = nullptr;
+    Params scale_{};
+    int inputs_ = 0;
 };
 
-std::vector<Sample> SamplesInWindow(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
-                                    double fromKHz, double toKHz) {
+// The points inside the window, by frequency, into samples.
+void SamplesInWindow(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg, double fromKHz,
+                     double toKHz, std::vector<Sample>& samples) {
     if (absZ.size() != thetaDeg.size()) throw BvdFitRefused(kBvdMismatch);
-    std::vector<Sample> samples;
-    samples.reserve(absZ.size());
+    samples.clear();
     for (std::size_t i = 0; i < absZ.size(); ++i) {
         const double f = absZ[i].X;
         if (!(f > fromKHz && f < toKHz)) continue;
@@ -156,10 +210,13 @@ std::vector<Sample> SamplesInWindow(std::span<const TFastPoint> absZ, std::span<
         const double theta = thetaDeg[i].Y * std::numbers::pi / 180;
         if (!(mag > 0) || !std::isfinite(mag) || !std::isfinite(theta) || !(f > 0)) continue;
         const Complex z = std::polar(mag, theta);
-        samples.push_back({kTwoPi * f * 1e3, z, 1.0 / z});
+        const double w = kTwoPi * f * 1e3;
+        samples.push_back({w, 1 / w, z, Divide(1.0, z)});
     }
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.W < b.W; });
-    return samples;
+    // Points in strictly rising order, as they mostly come, need no sort.
+    const auto notRising = [](const Sample& a, const Sample& b) { return !(a.W < b.W); };
+    if (std::adjacent_find(samples.begin(), samples.end(), notRising) != samples.end())
+        std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.W < b.W; });
 }
 
 // The closed-form start: fs at the conductance maximum, fp at the resistance
@@ -205,8 +262,12 @@ double Extreme(const BvdCircuit& c, double lo, double hi, double sign) {
     constexpr int kScan = 400;
     const double step = (hi - lo) / kScan;
     int best = 0;
+    double bestValue = sign * AbsZ(c, lo + best * step);
     for (int i = 1; i <= kScan; ++i)
-        if (sign * AbsZ(c, lo + i * step) > sign * AbsZ(c, lo + best * step)) best = i;
+        if (const double v = sign * AbsZ(c, lo + i * step); v > bestValue) {
+            best = i;
+            bestValue = v;
+        }
     double a = lo + std::max(best - 1, 0) * step, b = lo + std::min(best + 1, kScan) * step;
     const double g = (std::sqrt(5.0) - 1) / 2;
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
@@ -262,19 +323,42 @@ struct LeastSquares {
     int Evaluations = 0;
 };
 
+// A Levenberg-Marquardt solver with its functor. The solver keeps its 2m x n
+// Jacobian and its vectors of 2m residuals between solves: a solve of the
+// same size as the one before allocates none of them again.
+struct Solver {
+    Solver() = default;
+    Solver(const Solver&) = delete; // the solver refers to its own functor
+    Solver& operator=(const Solver&) = delete;
+
+    AdmittanceFunctor Functor;
+    Eigen::LevenbergMarquardt<AdmittanceFunctor> Lm{Functor};
+};
+
+// The memory of the fits on one thread, kept from one fit to the next: the
+// window's samples and a solver each for the fit with and without the loss
+// of C0 (their Jacobians differ in width). A fit of thousands of points
+// spends much of its time faulting in fresh pages where this memory is given
+// back and taken again. Memory beyond kKeptSamples points is given back.
+struct Workspace {
+    std::vector<Sample> Samples;
+    Solver WithLoss, Lossless;
+};
+constexpr std::size_t kKeptSamples = 1 << 16; // about 10 MB
+
 // Levenberg-Marquardt from the start values, with or without the loss of C0
 // (starting at 0) among the unknowns.
-LeastSquares Solve(const std::vector<Sample>& samples, const Params& start, bool withLoss) {
-    AdmittanceFunctor functor(samples, start, withLoss);
-    Eigen::LevenbergMarquardt<AdmittanceFunctor> lm(functor);
+LeastSquares Solve(Solver& solver, const std::vector<Sample>& samples, const Params& start, bool withLoss) {
+    solver.Functor.Bind(samples, start, withLoss);
+    Eigen::LevenbergMarquardt<AdmittanceFunctor>& lm = solver.Lm;
     lm.setMaxfev(400);
     lm.setXtol(1e-12);
     lm.setFtol(1e-14);
-    Eigen::VectorXd x = Eigen::VectorXd::Ones(functor.inputs());
+    Eigen::VectorXd x = Eigen::VectorXd::Ones(solver.Functor.inputs());
     if (withLoss) x[4] = 0;
     const auto status = lm.minimize(x);
     LeastSquares r;
-    r.P = functor.Unscaled(x);
+    r.P = solver.Functor.Unscaled(x);
     r.Converged = status != Eigen::LevenbergMarquardtSpace::ImproperInputParameters &&
                   status != Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation;
     r.Evaluations = static_cast<int>(lm.nfev());
@@ -285,21 +369,25 @@ LeastSquares Solve(const std::vector<Sample>& samples, const Params& start, bool
 
 std::complex<double> BvdImpedance(const BvdCircuit& c, double fHz) {
     const double w = kTwoPi * fHz;
-    const Complex y = w * c.C0 * Complex(c.TanDelta, 1) + 1.0 / Complex(c.R1, w * c.L1 - 1 / (w * c.C1));
-    return 1.0 / y;
+    const Complex y =
+        w * c.C0 * Complex(c.TanDelta, 1) + Divide(1.0, Complex(c.R1, w * c.L1 - 1 / (w * c.C1)));
+    return Divide(1.0, y);
 }
 
-BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
-              const BvdFitRequest& request) {
-    const std::vector<Sample> samples = SamplesInWindow(absZ, thetaDeg, request.FromKHz, request.ToKHz);
+namespace {
+
+BvdFit Fit(Workspace& work, std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
+           const BvdFitRequest& request) {
+    std::vector<Sample>& samples = work.Samples;
+    SamplesInWindow(absZ, thetaDeg, request.FromKHz, request.ToKHz, samples);
     if (static_cast<int>(samples.size()) < kBvdMinPoints) throw BvdFitRefused(kBvdTooFewPoints);
     std::size_t iG = 0;
     const Params start = StartValues(samples, iG);
 
     // A loss is never negative: where the free fit gives C0 a negative loss,
     // the best fit with a lossless C0 is the answer.
-    LeastSquares solved = Solve(samples, start, true);
-    if (solved.P.D < 0) solved = Solve(samples, start, false);
+    LeastSquares solved = Solve(work.WithLoss, samples, start, true);
+    if (solved.P.D < 0) solved = Solve(work.Lossless, samples, start, false);
     const Params& p = solved.P;
     if (!solved.Converged || !Usable(p)) throw BvdFitRefused(kBvdNoConvergence);
 
@@ -336,13 +424,30 @@ BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thet
 
     double num = 0, den = 0;
     for (const Sample& s : samples) {
-        num += std::norm(Admittance(p, s.W) - s.Y);
+        num += std::norm(Admittance(p, s) - s.Y);
         den += std::norm(s.Y);
     }
     fit.RelativeRms = std::sqrt(num / den);
     if (!std::isfinite(fit.FmKHz) || !std::isfinite(fit.FnKHz) || !std::isfinite(fit.RelativeRms))
         throw BvdFitRefused(kBvdNoConvergence);
     return fit;
+}
+
+} // namespace
+
+BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
+              const BvdFitRequest& request) {
+    thread_local std::unique_ptr<Workspace> kept;
+    if (!kept) kept = std::make_unique<Workspace>();
+    // A window of more than kKeptSamples points gives its memory back when
+    // its fit ends, with a result or a refusal.
+    struct Release {
+        std::unique_ptr<Workspace>& Kept;
+        ~Release() {
+            if (Kept->Samples.capacity() > kKeptSamples) Kept.reset();
+        }
+    } release{kept};
+    return Fit(*kept, absZ, thetaDeg, request);
 }
 
 BvdCurve BvdCurvePoints(const BvdCircuit& c, double fromKHz, double toKHz, int n) {

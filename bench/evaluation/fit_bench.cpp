@@ -2,6 +2,8 @@
 // 4000 points across the mode.
 //   build/default/bench/evaluation/fit_bench
 // scipy_lm_compare.py times scipy's Levenberg-Marquardt on the same points.
+// The fits run one after another on one thread, so from the second on they
+// reuse the working memory that the fit keeps per thread.
 #include "fitpoints.h"
 
 #include <benchmark/benchmark.h>

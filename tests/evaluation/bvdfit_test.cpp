@@ -3,11 +3,14 @@
 #include "evaluation/bvdfit.h"
 #include "simulator/samplemodel.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +209,72 @@ TEST(BvdFit, CurveFollowsTheCircuit) {
     const double fs = 1 / (2 * std::numbers::pi * std::sqrt(c.L1 * c.C1));
     EXPECT_NEAR(std::abs(BvdImpedance(c, fs)),
                 1 / std::abs(1.0 / 10.0 + std::complex<double>(0, 2 * std::numbers::pi * fs * c.C0)), 1e-9);
+}
+
+// The impedance of the circuit is the complex division's to the last bit,
+// from small to large elements and frequencies.
+TEST(BvdFit, ImpedanceIsTheComplexQuotientBitForBit) {
+    std::mt19937 rng(11);
+    auto logUniform = [&](double lo, double hi) {
+        return std::exp(std::uniform_real_distribution<double>(std::log(lo), std::log(hi))(rng));
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const BvdCircuit c{logUniform(1e-3, 1e6), logUniform(1e-9, 1e2), logUniform(1e-15, 1e-6),
+                           logUniform(1e-13, 1e-5), i % 4 ? logUniform(1e-6, 0.2) : 0.0};
+        const double f = logUniform(1, 1e9);
+        const double w = 2 * std::numbers::pi * f;
+        const std::complex<double> branch(c.R1, w * c.L1 - 1 / (w * c.C1));
+        const std::complex<double> z = 1.0 / (w * c.C0 * std::complex<double>(c.TanDelta, 1) + 1.0 / branch);
+        const std::complex<double> fast = BvdImpedance(c, f);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.real()), std::bit_cast<std::uint64_t>(z.real())) << i;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.imag()), std::bit_cast<std::uint64_t>(z.imag())) << i;
+    }
+}
+
+// The fit keeps its working memory from one fit to the next; what ran before
+// never changes a result: each fit after others equals the same fit on a
+// fresh thread, bit for bit.
+TEST(BvdFit, EarlierFitsLeaveNoTrace) {
+    const sim::Sample disc = sim::DefaultSample();
+    const sim::Sample bar = sim::Preset("single-mode-bar");
+    const double fs = sim::ResonanceHz(bar)[0];
+    Spectrum lossless = Sweep(bar, 0.9 * fs, 1.15 * fs, 401, 0); // fitted with a lossless C0
+    for (std::size_t i = 0; i < lossless.AbsZ.size(); ++i) {
+        const std::complex<double> z = sim::ThroughFixture(
+            sim::DefaultFixture(),
+            std::polar(lossless.AbsZ[i].Y, lossless.ThetaDeg[i].Y * std::numbers::pi / 180),
+            lossless.AbsZ[i].X * 1e3);
+        lossless.AbsZ[i].Y = std::abs(z);
+        lossless.ThetaDeg[i].Y = std::arg(z) * 180 / std::numbers::pi;
+    }
+    const std::vector<Spectrum> spectra = {
+        Sweep(disc, 180e3, 250e3, 401, 1e-3),   Sweep(disc, 180e3, 250e3, 4000, 1e-3), lossless,
+        Sweep(disc, 180e3, 250e3, 70000, 1e-3), // more points than the fit keeps memory for
+        Sweep(disc, 180e3, 250e3, 50, 0),
+    };
+    auto fitOf = [](const Spectrum& s) { return FitBvd(s.AbsZ, s.ThetaDeg, {s.FromKHz, s.ToKHz}); };
+    auto bits = [](const BvdFit& f) {
+        return std::vector<std::uint64_t>{std::bit_cast<std::uint64_t>(f.Circuit.R1),
+                                          std::bit_cast<std::uint64_t>(f.Circuit.L1),
+                                          std::bit_cast<std::uint64_t>(f.Circuit.C1),
+                                          std::bit_cast<std::uint64_t>(f.Circuit.C0),
+                                          std::bit_cast<std::uint64_t>(f.Circuit.TanDelta),
+                                          std::bit_cast<std::uint64_t>(f.FmKHz),
+                                          std::bit_cast<std::uint64_t>(f.FnKHz),
+                                          std::bit_cast<std::uint64_t>(f.RelativeRms),
+                                          static_cast<std::uint64_t>(f.Evaluations)};
+    };
+    std::vector<std::vector<std::uint64_t>> alone;
+    for (const Spectrum& s : spectra)
+        std::thread([&] { alone.push_back(bits(fitOf(s))); }).join();
+    EXPECT_EQ(fitOf(lossless).Circuit.TanDelta, 0);
+    for (const std::vector<std::size_t>& order :
+         {std::vector<std::size_t>{0, 1, 2, 3, 4, 0}, std::vector<std::size_t>{4, 3, 2, 1, 0, 2, 1}}) {
+        std::thread([&] {
+            for (const std::size_t i : order)
+                EXPECT_EQ(bits(fitOf(spectra[i])), alone[i]) << "spectrum " << i;
+        }).join();
+    }
 }
 
 // The mode coupling factor reported by the fit, for each formula.
