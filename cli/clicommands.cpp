@@ -1,7 +1,8 @@
 #include "cli/clicommands.h"
 
 #include "app/errors.h"
-#include "chart/fastgraph.h"
+#include "chart/chartexport.h"
+#include "chart/chartmodel.h"
 #include "cli/datatablecommands.h"
 #include "cli/diagramjson.h"
 #include "cli/evaluatecommand.h"
@@ -147,7 +148,7 @@ int Info(const QStringList& args, QTextStream& out, QTextStream& err) {
             files << a;
     }
     if (files.size() != 1) return Usage(err, "info takes one diagram or data table file");
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, files[0]);
     out << QJsonDocument(DiagramToJson(chart, points)).toJson(QJsonDocument::Indented);
     return kCliOk;
@@ -168,15 +169,14 @@ int Export(const QStringList& args, QTextStream& err) {
     if (suffix != "emf" && suffix != "wmf" && suffix != "bmp" && suffix != "jpg" && suffix != "jpeg")
         return Usage(err, "the picture file must end in .emf, .wmf, .bmp or .jpg");
 
-    TFastGraph chart;
-    chart.resize(size);
+    ChartModel chart;
     LoadMeasurement(chart, rest[0]);
     if (suffix == "emf" || suffix == "wmf")
-        chart.SaveToMetafile(rest[1]);
+        SaveChartToMetafile(chart, rest[1], size);
     else if (suffix == "bmp")
-        chart.SaveToBitmap(rest[1]);
+        SaveChartToBitmap(chart, rest[1], size);
     else
-        chart.SaveToJpeg(rest[1]);
+        SaveChartToJpeg(chart, rest[1], size);
     return kCliOk;
 }
 
@@ -211,7 +211,7 @@ int MeasureStoppable(const QStringList& args, QTextStream& out, QTextStream& err
 
 int Convert(const QStringList& args, QTextStream& err) {
     if (args.size() != 2) return Usage(err, "convert takes two diagram files");
-    TFastGraph chart;
+    ChartModel chart;
     chart.LoadFromFile(args[0]);
     chart.SaveToFile(args[1]);
     return kCliOk;

@@ -2,7 +2,7 @@
 // uses.
 #include "cli/datatablecommands.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
@@ -30,7 +30,7 @@ int ToTextCommand(const QStringList& args, QTextStream& err) {
         }
     }
     if (files.size() != 2) return CliRefuse(err, "totext takes a diagram file and a data table file");
-    TFastGraph chart;
+    ChartModel chart;
     chart.LoadFromFile(files[0]);
     DataTableHeader h = ChartDataTableHeader(chart);
     if (fields.count("--sample")) h.SampleName = fields["--sample"];
@@ -44,7 +44,7 @@ int ToTextCommand(const QStringList& args, QTextStream& err) {
 int FromTextCommand(const QStringList& args, QTextStream& err) {
     if (args.size() != 2 || args[0].startsWith("--") || args[1].startsWith("--"))
         return CliRefuse(err, "fromtext takes a data table file and a diagram file");
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, args[0]);
     chart.SaveToFile(args[1]);
     return kCliOk;

@@ -1,6 +1,6 @@
 #include "cli/evaluatecommand.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
@@ -49,7 +49,7 @@ int EvaluateCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     if (request.DistanceMM.has_value() != request.AreaMM2.has_value())
         return CliRefuse(err, "--distance and --area go together");
 
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, files[0]);
     ChartEvaluation e;
     try {

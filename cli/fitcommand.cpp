@@ -1,6 +1,6 @@
 #include "cli/fitcommand.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
@@ -58,7 +58,7 @@ int FitCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (from.has_value() != to.has_value()) return CliRefuse(err, "--from and --to go together");
     if (from && !(*from < *to)) return CliRefuse(err, "--from must be below --to");
 
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, files[0]);
     request.FromKHz = from ? *from : chart.XAxis.Min;
     request.ToKHz = to ? *to : chart.XAxis.Max;

@@ -1,8 +1,8 @@
 #include "cli/measure.h"
 
 #include "app/session.h"
-#include "chart/chartdesign.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
+#include "chart/modeldesign.h"
 #include "instrument/acquisition.h"
 #include "instrument/measurechart.h"
 #include "instrument/measuring.h"
@@ -175,7 +175,7 @@ int Measure(const QStringList& args, QTextStream& /*out*/, QTextStream& err, con
         return 1;
     }
 
-    TFastGraph chart;
+    ChartModel chart;
     ApplyMeasurementChartDesign(chart);
     ApplyMeasurementChartStart(chart);
     for (const auto* sweeps : {&overview, &more})

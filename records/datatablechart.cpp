@@ -1,11 +1,11 @@
 #include "records/datatablechart.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QDateTime>
 #include <QLocale>
 
-std::vector<DataTableRow> DataTableRowsOf(const TFastGraph& chart, bool visibleOnly) {
+std::vector<DataTableRow> DataTableRowsOf(const ChartModel& chart, bool visibleOnly) {
     const TFastPointList& a = chart.Series[1].Points;
     const TFastPointList& b = chart.Series[2].Points;
     std::vector<DataTableRow> rows;
@@ -17,7 +17,7 @@ std::vector<DataTableRow> DataTableRowsOf(const TFastGraph& chart, bool visibleO
     return rows;
 }
 
-void ShowDataTable(TFastGraph& chart, const DataTableText& table) {
+void ShowDataTable(ChartModel& chart, const DataTableText& table) {
     chart.ClearAll();
     chart.SetTitle(table.Header.SampleName);
     chart.YAxis.SetTitle(table.Header.YTitle);
@@ -30,7 +30,7 @@ void ShowDataTable(TFastGraph& chart, const DataTableText& table) {
     }
 }
 
-DataTableHeader ChartDataTableHeader(const TFastGraph& chart) {
+DataTableHeader ChartDataTableHeader(const ChartModel& chart) {
     DataTableHeader h;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system(); // date and time are for people

@@ -1,8 +1,12 @@
 // Data tables of 10^5 and 10^6 point rows (5 and 52 MB): ReadDataTableFile
-// and WriteDataTableFile, the line-based reader and writer they replaced,
+// and WriteDataTableFile, the evaluation of a table as quarvex-cli evaluate
+// runs it, the line-based reader and writer they replaced,
 // the number parsers and formatters measured for the rows, and cat of the
 // same file. Run: build/default/bench/datatable/bench_datatable
 #include "app/textfile.h"
+#include "chart/chartmodel.h"
+#include "cli/measurementload.h"
+#include "evaluation/chartevaluation.h"
 #include "records/datatablebytes.h"
 #include "records/datatablefile.h"
 #include "records/tablenumber.h"
@@ -77,6 +81,18 @@ void BM_ReadDataTableFile(benchmark::State& state) {
     for (auto _ : state) {
         const DataTableText read = ReadDataTableFile(t.file);
         if (read.Rows.size() != t.rows.size()) state.SkipWithError("rows missing");
+    }
+    Report(state, t);
+}
+
+// What quarvex-cli evaluate does with a table: the table into a chart
+// model as the window shows it, then the evaluation over its x range.
+void BM_EvaluateDataTable(benchmark::State& state) {
+    Table& t = Data(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ChartModel chart;
+        LoadMeasurement(chart, t.file);
+        benchmark::DoNotOptimize(EvaluateChart(chart, ChartEvaluationRequest{}).Coupling.FMinKHz);
     }
     Report(state, t);
 }
@@ -215,6 +231,7 @@ void BM_NumbersPutTableNumber(benchmark::State& state) {
 TABLE_BENCHMARK(BM_Cat);
 TABLE_BENCHMARK(BM_ReadFileBytes);
 TABLE_BENCHMARK(BM_ReadDataTableFile);
+TABLE_BENCHMARK(BM_EvaluateDataTable);
 TABLE_BENCHMARK(BM_ParseDataTableBytes);
 TABLE_BENCHMARK(BM_ReadLines);
 TABLE_BENCHMARK(BM_WriteDataTableFile);
