@@ -48,6 +48,16 @@ void TFastPointList::SortByX() {
     });
 }
 
+void TFastSeries::CopyPointsFrom(const TFastSeries& other) {
+    Points = other.Points;
+    XMax = other.XMax;
+    XMin = other.XMin;
+    XMinPos = other.XMinPos;
+    YMax = other.YMax;
+    YMin = other.YMin;
+    YMinPos = other.YMinPos;
+}
+
 void TFastSeries::ResetExtents() {
     XMax = -1e301;
     XMin = 1e301;
@@ -178,13 +188,7 @@ void ChartModel::AddPoint(int series, double x, double y) {
     if (!ValidSeries(series)) return;
     TFastSeries& s = Series[series];
     s.Points.Append(x, y);
-    // Negated comparisons for the minima: a NaN replaces a minimum, never a maximum.
-    if (!(y >= s.YMin)) s.YMin = y;
-    if (y > s.YMax) s.YMax = y;
-    if (!(x >= s.XMin)) s.XMin = x;
-    if (x > s.XMax) s.XMax = x;
-    if (!(x >= s.XMinPos) && x > 0) s.XMinPos = x;
-    if (!(y >= s.YMinPos) && y > 0) s.YMinPos = y;
+    s.Widen(x, y);
 }
 
 void ChartModel::SortSeries(int series) {

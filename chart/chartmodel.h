@@ -124,6 +124,18 @@ struct TFastSeries {
     double YMinPos = 1e301;
 
     void ResetExtents();
+    // Widens the extents by one point as AddPoint does.
+    void Widen(double x, double y) {
+        // Negated comparisons for the minima: a NaN replaces a minimum, never a maximum.
+        if (!(y >= YMin)) YMin = y;
+        if (y > YMax) YMax = y;
+        if (!(x >= XMin)) XMin = x;
+        if (x > XMax) XMax = x;
+        if (!(x >= XMinPos) && x > 0) XMinPos = x;
+        if (!(y >= YMinPos) && y > 0) YMinPos = y;
+    }
+    // Points and extents of another series; the look stays.
+    void CopyPointsFrom(const TFastSeries& other);
 };
 
 // One axis of a chart. The fields are read and written directly (a render

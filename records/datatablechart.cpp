@@ -22,12 +22,20 @@ void ShowDataTable(ChartModel& chart, const DataTableText& table) {
     chart.SetTitle(table.Header.SampleName);
     chart.YAxis.SetTitle(table.Header.YTitle);
     chart.Y2Axis.SetTitle(table.Header.Y2Title);
+    // As AddPoint of every row into series 1 to 4, in one allocation per
+    // series: 3 and 4 are copies of 1 and 2.
+    TFastSeries& a = chart.Series[1];
+    TFastSeries& b = chart.Series[2];
+    a.Points.reserve(table.Rows.size());
+    b.Points.reserve(table.Rows.size());
     for (const DataTableRow& r : table.Rows) {
-        chart.AddPoint(1, r.X, r.A);
-        chart.AddPoint(2, r.X, r.B);
-        chart.AddPoint(3, r.X, r.A);
-        chart.AddPoint(4, r.X, r.B);
+        a.Points.Append(r.X, r.A);
+        a.Widen(r.X, r.A);
+        b.Points.Append(r.X, r.B);
+        b.Widen(r.X, r.B);
     }
+    chart.Series[3].CopyPointsFrom(a);
+    chart.Series[4].CopyPointsFrom(b);
 }
 
 DataTableHeader ChartDataTableHeader(const ChartModel& chart) {

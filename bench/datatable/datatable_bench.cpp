@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fast_float/fast_float.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -76,7 +77,15 @@ void BM_Cat(benchmark::State& state) {
     Report(state, t);
 }
 
+// A program reads a table once, into fresh memory that page-faults; freed
+// blocks must not come back warm in the next round. A fixed threshold keeps
+// malloc from serving the large blocks from its heap after the first free.
+void FreshLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 void BM_ReadDataTableFile(benchmark::State& state) {
+    FreshLargeBlocks();
     Table& t = Data(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const DataTableText read = ReadDataTableFile(t.file);
@@ -85,14 +94,19 @@ void BM_ReadDataTableFile(benchmark::State& state) {
     Report(state, t);
 }
 
-// What quarvex-cli evaluate does with a table: the table into a chart
-// model as the window shows it, then the evaluation over its x range.
+// What quarvex-cli evaluate --from 150 --to 260 does with a table: the table
+// into a chart model as the window shows it, then the evaluation around the
+// table's resonance.
 void BM_EvaluateDataTable(benchmark::State& state) {
+    FreshLargeBlocks();
     Table& t = Data(static_cast<int>(state.range(0)));
+    ChartEvaluationRequest request;
+    request.FromKHz = 150;
+    request.ToKHz = 260;
     for (auto _ : state) {
         ChartModel chart;
         LoadMeasurement(chart, t.file);
-        benchmark::DoNotOptimize(EvaluateChart(chart, ChartEvaluationRequest{}).Coupling.FMinKHz);
+        benchmark::DoNotOptimize(EvaluateChart(chart, request).Coupling.FMinKHz);
     }
     Report(state, t);
 }
