@@ -163,7 +163,7 @@ TPlotRect ComputePlotRect(const tfastaxis& xAxis, const tfastaxis& yAxis, const 
     return r;
 }
 
-ValueMap ValueMap::FromChart(const TFastGraph& g, const tfastaxis& yAxis, int L0, int T0) {
+ValueMap ValueMap::FromChart(const ChartModel& g, const tfastaxis& yAxis, int L0, int T0) {
     ValueMap m;
     m.L0 = L0;
     m.T0 = T0;

@@ -3,7 +3,7 @@
 // positions, autoscale and the value/pixel mapping. No widget, no painter;
 // Render draws what these functions compute.
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QString>
 
@@ -115,7 +115,7 @@ struct ValueMap {
     double YScale = 0;
 
     // The mapping of the chart's last render, for values against yAxis.
-    static ValueMap FromChart(const TFastGraph& g, const tfastaxis& yAxis, int L0, int T0);
+    static ValueMap FromChart(const ChartModel& g, const tfastaxis& yAxis, int L0, int T0);
 
     // px = Round((u(x) - lo) * Scale) + L0 + PlotRect.Left
     std::int64_t XToPixel(double x) const;

@@ -2,36 +2,13 @@
 
 #include "chart/fastgraph.h"
 
-namespace {
-
-void FullFrequencyRange(TFastGraph& g) {
-    g.XAxis.Min = 0.04;
-    g.XAxis.Max = 110000;
-}
-
-} // namespace
-
 void ApplyMeasurementChartDesign(TFastGraph& g) {
     g.setCursor(Qt::CrossCursor);
-    g.Title = QStringLiteral("Coupling Factor");
-    g.XAxis.Title = QStringLiteral("Frequency [kHz]");
-    FullFrequencyRange(g);
-    g.YAxis.Title = QStringLiteral("|Z|");
-    g.YAxis.Log = true;
-    g.YAxis.Autoscale = true;
-    g.Y2Axis.Title = QStringLiteral("theta [°]");
-    g.Y2Axis.Autoscale = true;
-    g.Invalidate();
+    ApplyMeasurementChartDesign(static_cast<ChartModel&>(g));
 }
 
 void ApplyComparisonChartDesign(TFastGraph& g) {
-    g.Title = QStringLiteral("Curve Comparison");
-    FullFrequencyRange(g);
-    g.YAxis.Log = true;
-    g.YAxis.Autoscale = true;
-    g.Y2Axis.Autoscale = true;
-    g.Y2Axis.Visible = false;
-    g.Invalidate();
+    ApplyComparisonChartDesign(static_cast<ChartModel&>(g));
 }
 
 void ApplyBufferChartDesign(TFastGraph& g) {

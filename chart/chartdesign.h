@@ -1,6 +1,9 @@
 #pragma once
 // The design-time settings of the main window's three charts: the measurement
 // chart, the comparison chart and the hidden chart that files are loaded into.
+// The data part of the first two is in modeldesign.h.
+
+#include "chart/modeldesign.h"
 
 class QObject;
 class TFastGraph;

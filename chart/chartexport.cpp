@@ -1,8 +1,11 @@
 // Pictures of a chart: enhanced metafile, bitmap and JPEG. Each renders the
-// chart afresh at origin (0, 0) in the control's full size; OnAfterPaint fires
-// as for every render, and what it draws goes to the screen, not into the file.
+// chart afresh at origin (0, 0) in the size given; OnRendered fires as for
+// every render, and what a view draws then goes to the screen, not into the
+// file.
+#include "chart/chartexport.h"
+
+#include "chart/chartmodel.h"
 #include "chart/emf/emfdevice.h"
-#include "chart/fastgraph.h"
 #include "chart/imagefile.h"
 
 #include <QPainter>
@@ -10,29 +13,29 @@
 namespace {
 
 // The chart as the screen shows it, in the display's 32-bit format.
-QImage RenderImage(TFastGraph& chart) {
-    QImage image(chart.width(), chart.height(), QImage::Format_RGB32);
+QImage RenderImage(ChartModel& chart, QSize size) {
+    QImage image(size.width(), size.height(), QImage::Format_RGB32);
     QPainter painter(&image);
-    chart.Render(painter, 0, 0, chart.width(), chart.height());
+    Render(painter, chart, 0, 0, size.width(), size.height());
     return image;
 }
 
 } // namespace
 
-void TFastGraph::SaveToMetafile(const QString& FileName) {
+void SaveChartToMetafile(ChartModel& chart, const QString& fileName, QSize size) {
     // Recorded in the screen's pixels: the picture matches the screen's.
     EmfDevice device;
     {
         QPainter painter(&device);
-        Render(painter, 0, 0, width(), height());
+        Render(painter, chart, 0, 0, size.width(), size.height());
     }
-    WriteFileReplacing(FileName, device.data());
+    WriteFileReplacing(fileName, device.data());
 }
 
-void TFastGraph::SaveToBitmap(const QString& FileName) {
-    WriteFileReplacing(FileName, EncodeBmp(RenderImage(*this)));
+void SaveChartToBitmap(ChartModel& chart, const QString& fileName, QSize size) {
+    WriteFileReplacing(fileName, EncodeBmp(RenderImage(chart, size)));
 }
 
-void TFastGraph::SaveToJpeg(const QString& FileName) {
-    WriteFileReplacing(FileName, EncodeJpeg(RenderImage(*this), 75));
+void SaveChartToJpeg(ChartModel& chart, const QString& fileName, QSize size) {
+    WriteFileReplacing(fileName, EncodeJpeg(RenderImage(chart, size), 75));
 }

@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "app/textfile.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -192,7 +192,7 @@ void ReadAxis(Reader& r, tfastaxis& a) {
 
 } // namespace
 
-void Write(const TFastGraph& chart, QIODevice& out, const QString& fileName) {
+void Write(const ChartModel& chart, QIODevice& out, const QString& fileName) {
     Writer w(out, fileName);
     w.ShortString(chart.FormatTag, kTagLength);
     w.ShortString(chart.Title, kTitleLength);
@@ -227,7 +227,7 @@ void Write(const TFastGraph& chart, QIODevice& out, const QString& fileName) {
     w.Flush();
 }
 
-void Read(TFastGraph& chart, QIODevice& in, const QString& fileName) {
+void Read(ChartModel& chart, QIODevice& in, const QString& fileName) {
     Reader r(in, fileName);
     chart.FormatTag = r.ShortString(kTagLength);
     chart.Title = r.ShortString(kTitleLength);
@@ -263,7 +263,7 @@ void Read(TFastGraph& chart, QIODevice& in, const QString& fileName) {
 
 } // namespace diagram
 
-void TFastGraph::SaveToFile(const QString& FileName) const {
+void ChartModel::SaveToFile(const QString& FileName) const {
     // Unbuffered, and flushed before the commit: QSaveFile renames the
     // temporary file even when the flush inside commit() fails.
     QSaveFile file(FileName);
@@ -272,12 +272,12 @@ void TFastGraph::SaveToFile(const QString& FileName) const {
     if (!file.flush() || !file.commit()) diagram::FailDevice(file, FileName);
 }
 
-void TFastGraph::LoadFromFile(const QString& FileName) {
+void ChartModel::LoadFromFile(const QString& FileName) {
     ClearAll();
     // The chart shows whatever was read, also after a failure.
     struct RepaintLater {
-        TFastGraph* chart;
-        ~RepaintLater() { chart->Invalidate(); }
+        ChartModel* chart;
+        ~RepaintLater() { chart->NotifyChanged(); }
     } repaint{this};
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) diagram::FailDevice(file, FileName);

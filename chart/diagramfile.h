@@ -1,14 +1,14 @@
 #pragma once
 // The binary diagram file (".dia", tag "FG1.0f"): the complete state of a
-// TFastGraph. Little-endian, no padding: a 523-byte fixed part (tag, title,
+// ChartModel. Little-endian, no padding: a 523-byte fixed part (tag, title,
 // chart settings, three 106-byte axis blocks, 25 point counts), a section of
 // 62 + 16 x count bytes for each series with points, then the comment lines.
-// TFastGraph::SaveToFile and LoadFromFile are built on the two functions here.
+// ChartModel::SaveToFile and LoadFromFile are built on the two functions here.
 
 #include <QString>
 
 class QIODevice;
-class TFastGraph;
+class ChartModel;
 
 namespace diagram {
 
@@ -22,7 +22,7 @@ constexpr int kCommentLength = 200;
 
 // Writes the chart to `out`. Throws EInOutError (naming `fileName`) when a
 // write fails.
-void Write(const TFastGraph& chart, QIODevice& out, const QString& fileName);
+void Write(const ChartModel& chart, QIODevice& out, const QString& fileName);
 
 // Reads a diagram from `in` into the chart, field by field: header and axis
 // fields are stored directly (no setters, no repaint), series with a section
@@ -31,6 +31,6 @@ void Write(const TFastGraph& chart, QIODevice& out, const QString& fileName);
 // early throws EInOutError ("Read beyond end of file"); what was read before
 // stays in the chart. Length bytes above a string's maximum read as the
 // maximum; memory grows only with the data actually present.
-void Read(TFastGraph& chart, QIODevice& in, const QString& fileName);
+void Read(ChartModel& chart, QIODevice& in, const QString& fileName);
 
 } // namespace diagram

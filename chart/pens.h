@@ -4,7 +4,7 @@
 // one by one join without gaps; the broken styles apply to one-pixel pens
 // only (wider ones draw solid); the clear style draws nothing.
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QPen>
 

@@ -1,8 +1,8 @@
 // Render: the whole chart into a painter and rectangle. Background, plot
 // rectangle, autoscale, the three axes, centred axis lines, the series, the
-// frame and the title, then OnAfterPaint.
+// frame and the title, then the chart's OnRendered.
 #include "chart/axis.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "chart/pens.h"
 #include "chart/seriestrace.h"
 
@@ -23,7 +23,7 @@ bool IsBroken(std::uint8_t style) {
 
 class ChartRenderer {
   public:
-    ChartRenderer(TFastGraph& g, QPainter& p, int L0, int T0, int W, int H)
+    ChartRenderer(ChartModel& g, QPainter& p, int L0, int T0, int W, int H)
         : g_(g), p_(p), L0_(L0), T0_(T0), W_(W), H_(H) {}
 
     void Run() {
@@ -75,7 +75,7 @@ class ChartRenderer {
         if (p_.device()) scaleY /= p_.device()->devicePixelRatio();
         if (!(scaleY > 0)) scaleY = 1;
         const double dpiY = (p_.device() ? p_.device()->logicalDpiY() : 96) / scaleY;
-        const QFont base = g_.font();
+        const QFont base = g_.Font ? *g_.Font : QFont(QStringLiteral("Arial"), 10);
         h_ = base.pointSizeF() > 0 ? static_cast<int>(RoundEven(base.pointSizeF() * dpiY / 72))
                                    : base.pixelSize();
         h_ = std::max(h_, 1);
@@ -343,7 +343,7 @@ class ChartRenderer {
         }
     }
 
-    TFastGraph& g_;
+    ChartModel& g_;
     QPainter& p_;
     const int L0_, T0_, W_, H_;
     int h_ = 13;
@@ -358,16 +358,16 @@ class ChartRenderer {
 
 } // namespace
 
-void TFastGraph::Render(QPainter& painter, int L0, int T0, int W, int H) {
+void Render(QPainter& painter, ChartModel& chart, int L0, int T0, int W, int H) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setBackgroundMode(Qt::TransparentMode);
     {
-        ChartRenderer r(*this, painter, L0, T0, W, H);
+        ChartRenderer r(chart, painter, L0, T0, W, H);
         r.Run();
     }
     painter.restore();
-    if (OnAfterPaint) OnAfterPaint(this);
+    if (chart.OnRendered) chart.OnRendered();
 }

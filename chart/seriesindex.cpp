@@ -1,6 +1,6 @@
 #include "chart/seriesindex.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 // extremes come from the series' index, so the cost follows the number of
 // columns, not of points.
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QPoint>
 

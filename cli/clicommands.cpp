@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartexport.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/diagramjson.h"
 #include "cli/measure.h"
@@ -23,7 +24,7 @@ constexpr int kMaxSide = 16384;
 int InfoCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
     const bool points = args.Has("points");
     const QStringList& files = args.Files;
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, files[0]);
     out << QJsonDocument(DiagramToJson(chart, points)).toJson(QJsonDocument::Indented);
     return kCliOk;
@@ -36,15 +37,14 @@ int ExportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
     if (suffix != "emf" && suffix != "wmf" && suffix != "bmp" && suffix != "jpg" && suffix != "jpeg")
         throw CliUsageError("the picture file must end in .emf, .wmf, .bmp or .jpg");
 
-    TFastGraph chart;
-    chart.resize(size);
+    ChartModel chart;
     LoadMeasurement(chart, rest[0]);
     if (suffix == "emf" || suffix == "wmf")
-        chart.SaveToMetafile(rest[1]);
+        SaveChartToMetafile(chart, rest[1], size);
     else if (suffix == "bmp")
-        chart.SaveToBitmap(rest[1]);
+        SaveChartToBitmap(chart, rest[1], size);
     else
-        chart.SaveToJpeg(rest[1]);
+        SaveChartToJpeg(chart, rest[1], size);
     return kCliOk;
 }
 
@@ -88,7 +88,7 @@ int MeasureCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
 }
 
 int ConvertCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
-    TFastGraph chart;
+    ChartModel chart;
     chart.LoadFromFile(args.Files[0]);
     chart.SaveToFile(args.Files[1]);
     return kCliOk;

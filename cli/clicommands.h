@@ -10,7 +10,8 @@
 // FILE: a diagram, or a data table (.txt).
 //   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
 //   report FILE OUT.pdf [...]       the printed report of a diagram or data table
-// Needs a QApplication (the chart is a widget).
+// Drawing commands (see clidraws.h) need a QGuiApplication, all others a
+// QCoreApplication.
 
 #include <QSize>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // uses.
 #include "cli/datatablecommands.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
@@ -14,7 +14,7 @@
 int ToTextCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
     const bool visibleOnly = args.Has("visible");
     const QStringList& files = args.Files;
-    TFastGraph chart;
+    ChartModel chart;
     chart.LoadFromFile(files[0]);
     DataTableHeader h = ChartDataTableHeader(chart);
     if (args.Has("sample")) h.SampleName = args.Text("sample");
@@ -26,7 +26,7 @@ int ToTextCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
 }
 
 int FromTextCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, args.Files[0]);
     chart.SaveToFile(args.Files[1]);
     return kCliOk;

@@ -1,6 +1,6 @@
 #include "cli/diagramjson.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -52,7 +52,7 @@ QJsonObject SeriesToJson(int number, const TFastSeries& s, bool withPoints) {
 
 } // namespace
 
-QJsonObject DiagramToJson(const TFastGraph& chart, bool withPoints) {
+QJsonObject DiagramToJson(const ChartModel& chart, bool withPoints) {
     QJsonArray series;
     for (int n = 1; n <= kSeriesCount; ++n)
         if (!chart.Series[n].Points.empty()) series.append(SeriesToJson(n, chart.Series[n], withPoints));

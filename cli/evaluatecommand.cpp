@@ -1,6 +1,6 @@
 #include "cli/evaluatecommand.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
@@ -20,7 +20,7 @@ int EvaluateCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     request.AreaMM2 = args.Number("area");
     const QStringList& files = args.Files;
 
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, files[0]);
     ChartEvaluation e;
     try {

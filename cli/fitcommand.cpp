@@ -1,6 +1,6 @@
 #include "cli/fitcommand.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
@@ -27,7 +27,7 @@ int FitCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     const QStringList& files = args.Files;
     if (from && !(*from < *to)) throw CliUsageError("--from must be below --to");
 
-    TFastGraph chart;
+    ChartModel chart;
     LoadMeasurement(chart, files[0]);
     request.FromKHz = from ? *from : chart.XAxis.Min;
     request.ToKHz = to ? *to : chart.XAxis.Max;

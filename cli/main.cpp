@@ -1,10 +1,13 @@
 // quarvex-cli: batch work on diagram files without the main window.
 #include "cli/clicommands.h"
+#include "cli/clidraws.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,14 +25,23 @@ void DropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, co
 } // namespace
 
 int main(int argc, char** argv) {
-    // No window is ever shown: draw off-screen unless told otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     previousHandler = qInstallMessageHandler(DropRuntimeFolderNote);
     // Past a file-size limit a write fails with "File too large", which the
     // command reports, instead of the signal ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
-    QApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Only drawing commands need fonts and a paint platform; no window is
+    // ever shown, so they draw off-screen unless told otherwise.
+    std::unique_ptr<QCoreApplication> app;
+    if (CliCommandDraws(args)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCli(app.arguments().mid(1), out, err);
+    return RunCli(app->arguments().mid(1), out, err);
 }

@@ -1,8 +1,8 @@
 #include "cli/measure.h"
 
 #include "app/session.h"
-#include "chart/chartdesign.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
+#include "chart/modeldesign.h"
 #include "cli/cliargs.h"
 #include "instrument/acquisition.h"
 #include "instrument/measurechart.h"
@@ -135,7 +135,7 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
         return 1;
     }
 
-    TFastGraph chart;
+    ChartModel chart;
     ApplyMeasurementChartDesign(chart);
     ApplyMeasurementChartStart(chart);
     for (const auto* sweeps : {&overview, &more})

@@ -1,32 +1,24 @@
 #include "cli/measurementload.h"
 
 #include "app/errors.h"
-#include "chart/chartdesign.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
+#include "chart/modeldesign.h"
 #include "instrument/measurechart.h"
-#include "records/datatablechart.h"
-#include "records/datatablefile.h"
-
-#include <QFileInfo>
+#include "records/measurementload.h"
 
 bool IsDataTableFile(const QString& fileName) {
-    return QFileInfo(fileName).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+    return MeasurementKindOf(fileName) == MeasurementKind::DataTable;
 }
 
-void LoadMeasurement(TFastGraph& chart, const QString& fileName) {
-    if (!IsDataTableFile(fileName)) {
-        chart.LoadFromFile(fileName);
-        return;
+void LoadMeasurement(ChartModel& chart, const QString& fileName) {
+    const MeasurementKind kind = MeasurementKindOf(fileName);
+    if (kind == MeasurementKind::DataTable) {
+        ApplyMeasurementChartDesign(chart);
+        ApplyMeasurementChartStart(chart);
     }
-    const DataTableText table = ReadDataTableFile(fileName);
-    if (table.BadLine)
-        throw EConvertError(fileName.toStdString() + ": '" + table.BadText.toStdString() +
-                            "' is not three numbers (line " + std::to_string(*table.BadLine) + ")");
-    ApplyMeasurementChartDesign(chart);
-    ApplyMeasurementChartStart(chart);
-    ShowDataTable(chart, table);
-    if (!table.Rows.empty()) {
-        chart.XAxis.Min = chart.Series[1].XMin;
-        chart.XAxis.Max = chart.Series[1].XMax;
-    }
+    const LoadedMeasurement loaded = LoadMeasurement(chart, fileName, kind);
+    if (loaded.BadLine)
+        throw EConvertError(fileName.toStdString() + ": '" + loaded.BadText.toStdString() +
+                            "' is not three numbers (line " + std::to_string(*loaded.BadLine) + ")");
+    if (kind == MeasurementKind::DataTable) ShowTableRange(chart);
 }

@@ -2,20 +2,18 @@
 
 #include "app/errors.h"
 #include "app/textfile.h"
-#include "chart/chartdesign.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
+#include "chart/modeldesign.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "instrument/measurechart.h"
 #include "records/datatable.h"
 #include "report/printlabels.h"
-#include "report/reportprint.h"
+#include "report/reportpage.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPageSize>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <map>
@@ -24,14 +22,14 @@ namespace {
 
 // The measurement chart as the window shows a loaded data table, and the
 // fields the table carries.
-void LoadTable(const QString& fileName, TFastGraph& chart, ReportFields& f) {
+void LoadTable(const QString& fileName, ChartModel& chart, ReportFields& f) {
     const QStringList lines = ReadTextLines(fileName);
     const DataTableText t = ParseDataTable(lines);
     if (t.BadLine)
         throw EConvertError("'" + t.BadText.toStdString() + "' is not three numbers (line " +
                             std::to_string(*t.BadLine) + " of " + fileName.toStdString() + ")");
     const DataTableHeader& h = t.Header;
-    chart.Title = h.SampleName.left(TFastGraph::MaxTitleLength);
+    chart.Title = h.SampleName.left(ChartModel::MaxTitleLength);
     chart.YAxis.Title = h.YTitle;
     chart.Y2Axis.Title = h.Y2Title;
     for (const DataTableRow& r : t.Rows) {
@@ -79,7 +77,7 @@ int ReportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
     if (!files[1].endsWith(".pdf", Qt::CaseInsensitive))
         throw CliUsageError("report takes a diagram or data table and a .pdf file");
 
-    TFastGraph chart;
+    ChartModel chart;
     ApplyMeasurementChartDesign(chart);
     ApplyMeasurementChartStart(chart);
     if (QFileInfo(files[0]).suffix().compare("txt", Qt::CaseInsensitive) == 0)
@@ -95,12 +93,7 @@ int ReportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
                      locale.toString(now.time(), QLocale::LongFormat);
     }
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(files[1]);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QFileInfo(files[0]).fileName());
-    PrintReportPage(printer, f, chart, kPrintLanguage);
+    WritePdfFile(files[1], ReportPdfSettings(landscape, QFileInfo(files[0]).fileName()),
+                 [&](QPagedPaintDevice& pdf) { DrawReportPage(pdf, f, chart, kPrintLanguage); });
     return kCliOk;
 }

@@ -26,7 +26,7 @@ TColor SlotColor(int slot) {
     return kSlotColors.at(static_cast<std::size_t>(slot - 1));
 }
 
-void ApplySlotColors(TFastGraph& chart) {
+void ApplySlotColors(ChartModel& chart) {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         for (int n : {ImpedanceSeries(slot), PhaseSeries(slot)}) {
             TFastSeries& s = chart.Series[n];
@@ -38,13 +38,13 @@ void ApplySlotColors(TFastGraph& chart) {
     }
 }
 
-std::optional<int> FirstFreeSlot(const TFastGraph& chart) {
+std::optional<int> FirstFreeSlot(const ChartModel& chart) {
     for (int slot = 1; slot <= kSlotCount; ++slot)
         if (chart.Series[ImpedanceSeries(slot)].Points.empty()) return slot;
     return std::nullopt;
 }
 
-void CopyCurvesToSlot(const TFastGraph& loaded, TFastGraph& chart, int slot) {
+void CopyCurvesToSlot(const ChartModel& loaded, ChartModel& chart, int slot) {
     const TFastPointList& z = loaded.Series[3].Points;
     const TFastPointList& theta = loaded.Series[4].Points;
     for (std::size_t j = 0; j < z.size(); ++j) {
@@ -53,7 +53,7 @@ void CopyCurvesToSlot(const TFastGraph& loaded, TFastGraph& chart, int slot) {
     }
 }
 
-void ShowSlotCurves(TFastGraph& chart, CurveKind kind, const std::array<bool, kSlotCount>& checked) {
+void ShowSlotCurves(ChartModel& chart, CurveKind kind, const std::array<bool, kSlotCount>& checked) {
     const CurveKind other = kind == CurveKind::Impedance ? CurveKind::Phase : CurveKind::Impedance;
     for (int slot = 1; slot <= kSlotCount; ++slot)
         chart.Series[ShownSeries(slot, other)].Visible = false;

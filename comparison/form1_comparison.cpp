@@ -8,7 +8,7 @@
 #include "app/textfile.h"
 #include "chart/fastgraph.h"
 #include "comparison/curveslots.h"
-#include "records/datatable.h"
+#include "records/measurementload.h"
 #include "ui_form1.h"
 
 #include <QFileInfo>
@@ -17,23 +17,6 @@ namespace {
 
 CurveKind ShownKind(const Ui::TForm1& ui) {
     return ItemIndex(ui.RadioGroup1) == 1 ? CurveKind::Phase : CurveKind::Impedance;
-}
-
-// A data table's rows as the loaded measurement: (x, column 2) into series 1
-// and 3, (x, column 3) into series 2 and 4. A row that is not three numbers
-// ends the load with an error naming its line.
-void LoadTableRows(TFastGraph& chart, const QString& fileName) {
-    chart.ClearAll();
-    const DataTableText t = ParseDataTable(ReadTextLines(fileName));
-    for (const DataTableRow& r : t.Rows) {
-        chart.AddPoint(1, r.X, r.A);
-        chart.AddPoint(3, r.X, r.A);
-        chart.AddPoint(2, r.X, r.B);
-        chart.AddPoint(4, r.X, r.B);
-    }
-    if (t.BadLine)
-        throw EConvertError("'" + t.BadText.toStdString() + "' is not three numbers (line " +
-                            std::to_string(*t.BadLine) + " of " + fileName.toStdString() + ")");
 }
 
 } // namespace
@@ -71,12 +54,12 @@ void TForm1::AddCurveToSet() {
     OpenDialog1.DefaultExt = QStringLiteral("dia");
     OpenDialog1.OnTypeChange = [](int index, QString& ext) { ext = index == 2 ? "txt" : "dia"; };
     const auto answer = dialogs_.OpenFile(OpenDialog1);
-    TFastGraph& loaded = *ui_->tmpgraph;
     if (answer) {
-        if (answer->FilterIndex == 2)
-            LoadTableRows(loaded, answer->FileName);
-        else
-            loaded.LoadFromFile(answer->FileName);
+        ChartModel loaded;
+        const LoadedMeasurement m =
+            LoadMeasurement(loaded, answer->FileName,
+                            answer->FilterIndex == 2 ? MeasurementKind::DataTable : MeasurementKind::Diagram);
+        if (m.BadLine) throw EConvertError(BadRowText(m, answer->FileName));
         TFastGraph& chart = *ui_->qgraph;
         CopyCurvesToSlot(loaded, chart, *slot);
         const CurveKind kind = ShownKind(*ui_);
@@ -85,7 +68,6 @@ void TForm1::AddCurveToSet() {
         SlotBox(*slot)->setChecked(true);
         SlotBox(*slot)->setText(QFileInfo(answer->FileName).fileName());
     }
-    loaded.ClearAll();
     ui_->qgraph->Invalidate();
 }
 

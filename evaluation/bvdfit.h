@@ -6,7 +6,7 @@
 // the complex admittance. The fitted circuit gives the resonance frequencies
 // between the measured points, Q(mech) and the coupling factors.
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "evaluation/coupling.h"
 #include "evaluation/planarcoupling.h"
 

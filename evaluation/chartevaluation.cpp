@@ -1,13 +1,13 @@
 #include "evaluation/chartevaluation.h"
 
 #include "app/misc.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <algorithm>
 
 namespace {
 
-std::span<const TFastPoint> Points(const TFastGraph& chart, int series) {
+std::span<const TFastPoint> Points(const ChartModel& chart, int series) {
     const TFastPointList& p = chart.Series[series].Points;
     return {p.data(), p.size()};
 }
@@ -19,7 +19,7 @@ void RefuseUnusableSearch(const MinMaxSearch& search) {
     if (*search.MaxX < *search.MinX) throw EvaluationRefused("Max|Z| must be higher than Min|Z|!");
 }
 
-ChartEvaluation EvaluateChart(const TFastGraph& chart, const ChartEvaluationRequest& request) {
+ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request) {
     ChartEvaluation e;
     if (chart.Series[1].Points.empty()) throw EvaluationRefused("No Data!");
     e.FromKHz = request.FromKHz.value_or(chart.XAxis.Min);

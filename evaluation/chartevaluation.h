@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-class TFastGraph;
+class ChartModel;
 
 // A refusal, with the window's text ("No Data!", ...).
 class EvaluationRefused : public std::runtime_error {
@@ -43,4 +43,4 @@ struct ChartEvaluation {
 };
 
 // Series 1 (|Z|) and 2 (theta) of the chart. Throws EvaluationRefused.
-ChartEvaluation EvaluateChart(const TFastGraph& chart, const ChartEvaluationRequest& request);
+ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request);

@@ -3,7 +3,7 @@
 // columns the cursor line and the rubber band may take, and the zoom history.
 
 #include "app/session.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <cstdint>
 #include <span>

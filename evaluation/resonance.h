@@ -2,7 +2,7 @@
 // The search for resonance (|Z| minimum) and antiresonance (|Z| maximum) in
 // the points of a trace inside a frequency window.
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <optional>
 #include <span>

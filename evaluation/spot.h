@@ -2,7 +2,7 @@
 // Capacitance, loss tangent and relative permittivity from |Z| and theta at
 // the spot frequency, and the electrode area of the sample's shape.
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <optional>
 #include <span>

@@ -1,6 +1,6 @@
 #include "instrument/measurechart.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "instrument/acquisition.h"
 #include "instrument/parameters.h"
 
@@ -15,7 +15,7 @@ QString Utf8(std::string_view text) {
 
 } // namespace
 
-void ApplyMeasurementChartStart(TFastGraph& g) {
+void ApplyMeasurementChartStart(ChartModel& g) {
     g.BackgroundColor = clWhite;
     g.LineColor = clBlack;
     g.GridColor = clGray;
@@ -39,7 +39,7 @@ void ApplyMeasurementChartStart(TFastGraph& g) {
     }
 }
 
-void AddSweepToRawSeries(TFastGraph& g, const acquisition::Sweep& sweep) {
+void AddSweepToRawSeries(ChartModel& g, const acquisition::Sweep& sweep) {
     for (int i = 0; i < acquisition::kSweepPoints; ++i) {
         const double x = sweep.FrequencyKHz(i);
         g.AddPoint(3, x, sweep.Z[i]);
@@ -47,7 +47,7 @@ void AddSweepToRawSeries(TFastGraph& g, const acquisition::Sweep& sweep) {
     }
 }
 
-void ShowParameterPair(TFastGraph& g, int paramIndex, double distanceMM, double areaMM2) {
+void ShowParameterPair(ChartModel& g, int paramIndex, double distanceMM, double areaMM2) {
     g.ClearSeries(1);
     g.ClearSeries(2);
     const ParameterPair& row = ParameterRow(paramIndex);

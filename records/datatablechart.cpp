@@ -1,11 +1,11 @@
 #include "records/datatablechart.h"
 
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
 #include <QDateTime>
 #include <QLocale>
 
-std::vector<DataTableRow> DataTableRowsOf(const TFastGraph& chart, bool visibleOnly) {
+std::vector<DataTableRow> DataTableRowsOf(const ChartModel& chart, bool visibleOnly) {
     const TFastPointList& a = chart.Series[1].Points;
     const TFastPointList& b = chart.Series[2].Points;
     std::vector<DataTableRow> rows;
@@ -17,20 +17,28 @@ std::vector<DataTableRow> DataTableRowsOf(const TFastGraph& chart, bool visibleO
     return rows;
 }
 
-void ShowDataTable(TFastGraph& chart, const DataTableText& table) {
+void ShowDataTable(ChartModel& chart, const DataTableText& table) {
     chart.ClearAll();
     chart.SetTitle(table.Header.SampleName);
     chart.YAxis.SetTitle(table.Header.YTitle);
     chart.Y2Axis.SetTitle(table.Header.Y2Title);
+    // As AddPoint of every row into series 1 to 4, in one allocation per
+    // series: 3 and 4 are copies of 1 and 2.
+    TFastSeries& a = chart.Series[1];
+    TFastSeries& b = chart.Series[2];
+    a.Points.reserve(table.Rows.size());
+    b.Points.reserve(table.Rows.size());
     for (const DataTableRow& r : table.Rows) {
-        chart.AddPoint(1, r.X, r.A);
-        chart.AddPoint(2, r.X, r.B);
-        chart.AddPoint(3, r.X, r.A);
-        chart.AddPoint(4, r.X, r.B);
+        a.Points.Append(r.X, r.A);
+        a.Widen(r.X, r.A);
+        b.Points.Append(r.X, r.B);
+        b.Widen(r.X, r.B);
     }
+    chart.Series[3].CopyPointsFrom(a);
+    chart.Series[4].CopyPointsFrom(b);
 }
 
-DataTableHeader ChartDataTableHeader(const TFastGraph& chart) {
+DataTableHeader ChartDataTableHeader(const ChartModel& chart) {
     DataTableHeader h;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system(); // date and time are for people

@@ -14,6 +14,7 @@
 #include "records/datatable.h"
 #include "records/datatablechart.h"
 #include "records/datatablefile.h"
+#include "records/measurementload.h"
 #include "ui_form1.h"
 
 #include <algorithm>
@@ -50,40 +51,38 @@ void TForm1::savetotext(const QString& fileName) {
 // line; what was read before it stays.
 void TForm1::LoadDataTable(const QString& fileName) {
     TFastGraph& g = *ui_->fastgraph1;
-    g.ClearAll();
-    const DataTableText t = ReadDataTableFile(fileName);
+    const LoadedMeasurement t =
+        LoadMeasurement(g, fileName, MeasurementKind::DataTable, [this](const DataTableHeader& h) {
+            ui_->Edit8->setText(h.Operator);
+            ui_->Edit3->setText(h.Material);
+            ui_->Edit4->setText(h.SampleName);
+            ui_->Edit6->setText(h.Notes);
+            ui_->ComboBox3->setCurrentIndex(0); // the geometry is not taken over
+            ComboBox3Change();
+            ui_->Edit9->setText(h.DistanceMM);
+            Edit9Exit();
+            ui_->Edit11->setText(h.AreaMM2);
+            Edit11Exit();
+            ui_->Edit7->setText(h.SpotKHz);
+            // the results as the file shows them, with the values behind them
+            ui_->Label24->setText(h.Capacity);
+            session_.CapacitanceNF = CaptionValue(h.Capacity);
+            ui_->Label25->setText(h.LossTangent);
+            session_.LossTangentE4 = CaptionValue(h.LossTangent);
+            ui_->Label27->setText(h.Permittivity);
+            session_.PermittivityRel = CaptionValue(h.Permittivity).value_or(0);
+            ui_->Label28->setText(h.FMin);
+            ui_->Label29->setText(h.FMax);
+            ui_->Label30->setText(h.KEff);
+            session_.KEffPercent = CaptionValue(h.KEff);
+            ui_->Label26->setText(h.KMode);
+            session_.KModePercent = CaptionValue(h.KMode).value_or(0);
+            ui_->Label31->setText(h.QMech);
+            session_.QMech = CaptionValue(h.QMech).value_or(0);
+        });
     const DataTableHeader& h = t.Header;
-    ui_->Edit8->setText(h.Operator);
-    ui_->Edit3->setText(h.Material);
-    ui_->Edit4->setText(h.SampleName);
-    ui_->Edit6->setText(h.Notes);
-    ui_->ComboBox3->setCurrentIndex(0); // the geometry is not taken over
-    ComboBox3Change();
-    ui_->Edit9->setText(h.DistanceMM);
-    Edit9Exit();
-    ui_->Edit11->setText(h.AreaMM2);
-    Edit11Exit();
-    ui_->Edit7->setText(h.SpotKHz);
-    // the results as the file shows them, with the values behind them
-    ui_->Label24->setText(h.Capacity);
-    session_.CapacitanceNF = CaptionValue(h.Capacity);
-    ui_->Label25->setText(h.LossTangent);
-    session_.LossTangentE4 = CaptionValue(h.LossTangent);
-    ui_->Label27->setText(h.Permittivity);
-    session_.PermittivityRel = CaptionValue(h.Permittivity).value_or(0);
-    ui_->Label28->setText(h.FMin);
-    ui_->Label29->setText(h.FMax);
-    ui_->Label30->setText(h.KEff);
-    session_.KEffPercent = CaptionValue(h.KEff);
-    ui_->Label26->setText(h.KMode);
-    session_.KModePercent = CaptionValue(h.KMode).value_or(0);
-    ui_->Label31->setText(h.QMech);
-    session_.QMech = CaptionValue(h.QMech).value_or(0);
-    ShowDataTable(g, t);
     ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
-    if (t.BadLine)
-        throw EConvertError("'" + t.BadText.toStdString() + "' is not three numbers (line " +
-                            std::to_string(*t.BadLine) + " of " + fileName.toStdString() + ")");
+    if (t.BadLine) throw EConvertError(BadRowText(t, fileName));
 }
 
 // f(min) and f(max) of a table become the search's result and the markers,

@@ -10,6 +10,7 @@
 #include "app/timestamp.h"
 #include "chart/fastgraph.h"
 #include "records/measurementfile.h"
+#include "records/measurementload.h"
 #include "ui_form1.h"
 
 #include <QFileInfo>
@@ -53,7 +54,7 @@ void TForm1::ShowOpenedRange(bool dataTable) {
 // its spot point gives the spot values.
 void TForm1::ShowDiagram(const QString& fileName, bool withPermittivity) {
     TFastGraph& g = *ui_->fastgraph1;
-    g.LoadFromFile(fileName);
+    LoadMeasurement(g, fileName, MeasurementKind::Diagram);
     g.YAxis.SetLog(session_.LogTraceA);
     g.Y2Axis.SetLog(session_.LogTraceB);
     ShowOpenedRange(false);
@@ -91,10 +92,7 @@ void TForm1::OpenMeasurement() {
         LoadDataTable(answer->FileName);
         // A table without rows keeps the shown range instead of the empty
         // series' extents.
-        if (!g.Series[1].Points.empty()) {
-            g.XAxis.Min = g.Series[1].XMin;
-            g.XAxis.Max = g.Series[1].XMax;
-        }
+        ShowTableRange(g);
         ShowOpenedRange(true);
         qcontrol();
     }

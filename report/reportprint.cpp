@@ -1,168 +1,40 @@
 #include "report/reportprint.h"
 
-#include "app/textfile.h"
-#include "chart/fastgraph.h"
-#include "report/printlabels.h"
+#include "report/reportpage.h"
 
-#include <QBuffer>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
-#include <cmath>
-#include <stdexcept>
 
 namespace {
 
-// Tenths of a millimetre (y upwards) to printer pixels (y downwards).
-class PageUnits {
-  public:
-    explicit PageUnits(const QPaintDevice& printer)
-        : dpiX_(printer.logicalDpiX()), dpiY_(printer.logicalDpiY()) {}
-    double X(int x) const { return x * dpiX_ / 254.0; }
-    double Y(int y) const { return -y * dpiY_ / 254.0; }
-    double Length(int units) const { return units * dpiY_ / 254.0; }
-
-  private:
-    double dpiX_, dpiY_;
-};
-
-// "Arial" whose character cell (ascent plus descent) is the given height.
-QFont CellFont(QPaintDevice& device, double cellPixels, bool bold, bool underline) {
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(bold);
-    font.setUnderline(underline);
-    font.setPixelSize(std::max(1, qRound(cellPixels)));
-    const double natural = QFontMetricsF(font, &device).height();
-    if (natural > 0) font.setPixelSize(std::max(1, qRound(cellPixels * cellPixels / natural)));
-    return font;
-}
-
-void DrawPage(QPainter& p, QPaintDevice& printer, const ReportPage& page) {
-    const PageUnits u(printer);
-    p.setPen(QPen(Qt::black, u.Length(2), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.setBrush(Qt::NoBrush);
-    const ReportLine& f = page.Frame;
-    p.drawRect(QRectF(QPointF(u.X(f.X1), u.Y(f.Y1)), QPointF(u.X(f.X2), u.Y(f.Y2))));
-    for (const ReportLine& l : page.Lines)
-        p.drawLine(QPointF(u.X(l.X1), u.Y(l.Y1)), QPointF(u.X(l.X2), u.Y(l.Y2)));
-    for (const ReportText& t : page.Texts) {
-        const QFont font = CellFont(printer, u.Length(t.Height), t.Bold, t.Underline);
-        p.setFont(font);
-        const QFontMetricsF fm(font, &printer);
-        p.drawText(QPointF(u.X(t.X), u.Y(t.Y) + fm.ascent()), t.Text);
-    }
-}
-
-void BeginJob(QPainter& p, QPaintDevice& device) {
-    if (!p.begin(&device))
-        throw std::runtime_error("The printer is not ready: the print job could not be started.");
-}
-
-// Runs the drawing of a begun job; an error aborts the job and passes on.
-template <class F> void Job(QPainter& p, QPaintDevice& device, F&& draw) {
-    try {
-        draw();
-    } catch (...) {
-        if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
-        p.end();
-        throw;
-    }
-    if (!p.end()) throw std::runtime_error("The printer did not finish the print job.");
-}
-
-// Prints with `print(device)` on the printer, or, for a printer that makes a
+// Prints with `print(device, abort)` on the printer, or, for a printer that makes a
 // PDF file, on a PDF writer with the printer's settings into memory: the file
 // is replaced only when the whole document is there, so a failure (a full
 // disk, no access) is reported with the system's reason and leaves an
 // existing file as it was.
 template <class F> void PrintOn(QPrinter& printer, F&& print) {
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) {
-        print(static_cast<QPagedPaintDevice&>(printer));
+        print(static_cast<QPagedPaintDevice&>(printer), [&] { printer.abort(); });
         return;
     }
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setPdfVersion(printer.pdfVersion());
-        writer.setResolution(printer.resolution());
-        writer.setPageLayout(printer.pageLayout());
-        writer.setTitle(printer.docName());
-        writer.setCreator(printer.creator());
-        print(static_cast<QPagedPaintDevice&>(writer));
-    }
-    WriteFileBytes(printer.outputFileName(), pdf.data());
-}
-
-// The chart's X axis title for the time of printing.
-class PrintedAxisTitle {
-  public:
-    PrintedAxisTitle(TFastGraph& chart, const QString& title) : chart_(chart), shown_(chart.XAxis.Title) {
-        chart_.XAxis.Title = title;
-    }
-    ~PrintedAxisTitle() { chart_.XAxis.Title = shown_; }
-    PrintedAxisTitle(const PrintedAxisTitle&) = delete;
-    PrintedAxisTitle& operator=(const PrintedAxisTitle&) = delete;
-
-  private:
-    TFastGraph& chart_;
-    QString shown_;
-};
-
-void DrawReport(QPagedPaintDevice& printer, const ReportFields& fields, TFastGraph& chart, int language) {
-    const ReportOrientation orientation = printer.pageLayout().orientation() == QPageLayout::Landscape
-                                              ? ReportOrientation::Landscape
-                                              : ReportOrientation::Portrait;
-    const int W = printer.widthMM() * 10;
-    const int H = printer.heightMM() * 10;
-    const ReportPage page = LayoutReport(fields, orientation, W, H, language);
-    QPainter p;
-    BeginJob(p, printer);
-    Job(p, printer, [&] {
-        DrawPage(p, printer, page);
-        const ChartPlace c = ReportChartPlace(printer.width(), printer.height(), orientation);
-        const PrintedAxisTitle title(chart, language == kPrintEnglish ? QStringLiteral("Frequency [kHz]")
-                                                                      : QStringLiteral("Frequenz [kHz]"));
-        chart.Render(p, c.Left, c.Top, c.Width, c.Height);
-    });
-}
-
-void DrawTextLines(QPagedPaintDevice& printer, const QStringList& lines) {
-    QPainter p;
-    BeginJob(p, printer);
-    Job(p, printer, [&] {
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::TypeWriter);
-        font.setPointSizeF(8);
-        p.setFont(font);
-        const QFontMetricsF fm(font, &printer);
-        const double tab = 8 * fm.horizontalAdvance(u' ');
-        const double lineHeight = fm.lineSpacing();
-        const double pageHeight = printer.height();
-        double y = 0;
-        for (const QString& line : lines) {
-            if (y > 0 && y + lineHeight > pageHeight) {
-                if (!printer.newPage()) throw std::runtime_error("The printer could not begin a new page.");
-                y = 0;
-            }
-            // a tab goes on to the next multiple of eight characters
-            double x = 0;
-            for (const QString& part : (u'\t' + line).split(u'\t')) {
-                p.drawText(QPointF(x, y + fm.ascent()), part);
-                x = (std::floor((x + fm.horizontalAdvance(part)) / tab) + 1) * tab;
-            }
-            y += lineHeight;
-        }
-    });
+    PdfSettings settings;
+    settings.Version = printer.pdfVersion();
+    settings.Resolution = printer.resolution();
+    settings.Layout = printer.pageLayout();
+    settings.Title = printer.docName();
+    settings.Creator = printer.creator();
+    WritePdfFile(printer.outputFileName(), settings, [&](QPagedPaintDevice& writer) { print(writer, {}); });
 }
 
 } // namespace
 
-void PrintReportPage(QPrinter& printer, const ReportFields& fields, TFastGraph& chart, int language) {
-    PrintOn(printer, [&](QPagedPaintDevice& device) { DrawReport(device, fields, chart, language); });
+void PrintReportPage(QPrinter& printer, const ReportFields& fields, ChartModel& chart, int language) {
+    PrintOn(printer, [&](QPagedPaintDevice& device, const std::function<void()>& abort) {
+        DrawReportPage(device, fields, chart, language, abort);
+    });
 }
 
 void PrintTextLines(QPrinter& printer, const QStringList& lines) {
-    PrintOn(printer, [&](QPagedPaintDevice& device) { DrawTextLines(device, lines); });
+    PrintOn(printer, [&](QPagedPaintDevice& device, const std::function<void()>& abort) {
+        DrawTextLines(device, lines, abort);
+    });
 }

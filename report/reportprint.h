@@ -5,17 +5,17 @@
 // replaces the file only when it is complete; EInOutError with the system's
 // reason when it cannot be written, and an existing file stays as it was.
 
-#include "report/reportlayout.h"
+#include "report/reportpage.h"
 
 #include <QStringList>
 
 class QPrinter;
-class TFastGraph;
+class ChartModel;
 
 // The report of the measurement in the chart, one page in the printer's
 // orientation. The chart is drawn at the printer's resolution with its X axis
 // title in the report's language; the title it had before is given back.
-void PrintReportPage(QPrinter& printer, const ReportFields& fields, TFastGraph& chart, int language);
+void PrintReportPage(QPrinter& printer, const ReportFields& fields, ChartModel& chart, int language);
 
 // Each line after a tab, in "Courier New" 8 pt, as many pages as it takes.
 void PrintTextLines(QPrinter& printer, const QStringList& lines);

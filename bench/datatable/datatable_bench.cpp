@@ -1,8 +1,12 @@
 // Data tables of 10^5 and 10^6 point rows (5 and 52 MB): ReadDataTableFile
-// and WriteDataTableFile, the line-based reader and writer they replaced,
+// and WriteDataTableFile, the evaluation of a table as quarvex-cli evaluate
+// runs it, the line-based reader and writer they replaced,
 // the number parsers and formatters measured for the rows, and cat of the
 // same file. Run: build/default/bench/datatable/bench_datatable
 #include "app/textfile.h"
+#include "chart/chartmodel.h"
+#include "cli/measurementload.h"
+#include "evaluation/chartevaluation.h"
 #include "records/datatablebytes.h"
 #include "records/datatablefile.h"
 #include "records/tablenumber.h"
@@ -15,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fast_float/fast_float.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -72,11 +77,36 @@ void BM_Cat(benchmark::State& state) {
     Report(state, t);
 }
 
+// A program reads a table once, into fresh memory that page-faults; freed
+// blocks must not come back warm in the next round. A fixed threshold keeps
+// malloc from serving the large blocks from its heap after the first free.
+void FreshLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 void BM_ReadDataTableFile(benchmark::State& state) {
+    FreshLargeBlocks();
     Table& t = Data(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const DataTableText read = ReadDataTableFile(t.file);
         if (read.Rows.size() != t.rows.size()) state.SkipWithError("rows missing");
+    }
+    Report(state, t);
+}
+
+// What quarvex-cli evaluate --from 150 --to 260 does with a table: the table
+// into a chart model as the window shows it, then the evaluation around the
+// table's resonance.
+void BM_EvaluateDataTable(benchmark::State& state) {
+    FreshLargeBlocks();
+    Table& t = Data(static_cast<int>(state.range(0)));
+    ChartEvaluationRequest request;
+    request.FromKHz = 150;
+    request.ToKHz = 260;
+    for (auto _ : state) {
+        ChartModel chart;
+        LoadMeasurement(chart, t.file);
+        benchmark::DoNotOptimize(EvaluateChart(chart, request).Coupling.FMinKHz);
     }
     Report(state, t);
 }
@@ -215,6 +245,7 @@ void BM_NumbersPutTableNumber(benchmark::State& state) {
 TABLE_BENCHMARK(BM_Cat);
 TABLE_BENCHMARK(BM_ReadFileBytes);
 TABLE_BENCHMARK(BM_ReadDataTableFile);
+TABLE_BENCHMARK(BM_EvaluateDataTable);
 TABLE_BENCHMARK(BM_ParseDataTableBytes);
 TABLE_BENCHMARK(BM_ReadLines);
 TABLE_BENCHMARK(BM_WriteDataTableFile);

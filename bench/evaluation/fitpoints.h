@@ -3,7 +3,7 @@
 // simulated disc (soft PZT, 200 kHz) with a little noise, n points from
 // 180 to 250 kHz, fitted in a window from below the resonance to above the
 // antiresonance.
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 #include "evaluation/bvdfit.h"
 #include "simulator/samplemodel.h"
 

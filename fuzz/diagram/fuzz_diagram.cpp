@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to TFastGraph::LoadFromFile. A damaged file must end
+// Feeds arbitrary bytes to ChartModel::LoadFromFile. A damaged file must end
 // in EInOutError or load; nothing may crash, leak or allocate in proportion
 // to counts the file claims. Whatever was loaded, also part of a damaged
 // file, is rendered as the window and the picture export render it. A file
@@ -6,9 +6,9 @@
 #include "app/errors.h"
 #include "chart/diagramfile.h"
 #include "chart/emf/emfdevice.h"
-#include "chart/fastgraph.h"
+#include "chart/chartmodel.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -22,7 +22,7 @@ namespace {
 int memoryFile = -1;
 QString memoryFileName;
 
-QByteArray Saved(const TFastGraph& chart) {
+QByteArray Saved(const ChartModel& chart) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -32,7 +32,7 @@ QByteArray Saved(const TFastGraph& chart) {
 
 // Renders the chart as the screen does (a picture of the window's size) and
 // as the metafile export does.
-void RenderAll(TFastGraph& chart) {
+void RenderAll(ChartModel& chart) {
     QImage image(655, 446, QImage::Format_RGB32);
     {
         QPainter p(&image);
@@ -47,7 +47,7 @@ void RenderAll(TFastGraph& chart) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    static QGuiApplication app(*argc, *argv);
     // the input goes to a file in memory, loaded through its /proc name
     memoryFile = memfd_create("diagram", 0);
     if (memoryFile < 0) std::abort();
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (ftruncate(memoryFile, 0) != 0 || pwrite(memoryFile, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
-    TFastGraph chart;
+    ChartModel chart;
     try {
         chart.LoadFromFile(memoryFileName);
     } catch (const EInOutError&) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RenderAll(chart);
     const QByteArray first = Saved(chart);
-    TFastGraph again;
+    ChartModel again;
     QByteArray copy = first;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -240,6 +243,35 @@ TEST(ChartModel, SettersRepaintLaterSeriesChangesDoNot) {
 
     g.Repaint(); // immediate
     EXPECT_EQ(g.PaintCount(), base + 2);
+}
+
+// A model without a view: every setter and a diagram load tell OnChange, a
+// series change does not; a render of the model tells OnRendered.
+TEST(ChartModel, PlainModelTellsItsViewAboutChanges) {
+    ChartModel m;
+    int changes = 0, renders = 0;
+    m.OnChange = [&] { ++changes; };
+    m.OnRendered = [&] { ++renders; };
+    const std::function<void()> setters[] = {
+        [&] { m.XAxis.SetMin(2); },     [&] { m.YAxis.SetMax(50); },     [&] { m.Y2Axis.SetLog(true); },
+        [&] { m.XAxis.SetTitle("f"); }, [&] { m.SetTitle("t"); },        [&] { m.SetShowPoints(true); },
+        [&] { m.SetGridColor(clRed); }, [&] { m.SetTitleFontSize(12); }, [&] { m.Y2Axis.SetVisible(false); },
+    };
+    for (const auto& set : setters) {
+        const int before = changes;
+        set();
+        EXPECT_EQ(changes, before + 1);
+    }
+    const int before = changes;
+    m.AddPoint(1, 1, 1);
+    m.ClearSeries(1);
+    EXPECT_EQ(changes, before);
+
+    QImage image(200, 150, QImage::Format_RGB32);
+    QPainter p(&image);
+    m.Render(p, 0, 0, 200, 150);
+    EXPECT_EQ(renders, 1);
+    EXPECT_GT(m.PlotRect.Right, m.PlotRect.Left);
 }
 
 TEST(ChartModel, PointListCountsChanges) {

@@ -351,6 +351,36 @@ TEST_F(Cli, NothingOnStandardErrorWithoutARuntimeFolder) {
     }
 }
 
+// Only the drawing commands start a GUI application: the others run without
+// any platform plugin (an unknown one stops a GUI application at its start).
+TEST_F(Cli, OnlyDrawingCommandsNeedAPlatform) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    struct Case {
+        QStringList args;
+        bool draws;
+    };
+    const Case cases[] = {
+        {{"--version"}, false},
+        {{"info", Path("in.dia")}, false},
+        {{"convert", Path("in.dia"), Path("copy.dia")}, false},
+        {{"totext", Path("in.dia"), Path("table.txt")}, false},
+        {{"evaluate", Path("in.dia")}, false},
+        {{"export", Path("in.dia"), Path("out.bmp")}, true},
+        {{"report", Path("in.dia"), Path("out.pdf")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QUARVEX_CLI, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const bool ran = p.exitStatus() == QProcess::NormalExit && p.exitCode() != kCliUsage &&
+                         !p.readAllStandardError().contains("platform");
+        EXPECT_EQ(ran, !c.draws);
+    }
+}
+
 // Every writer on a full disk (here: past the file size limit) reports the
 // system's reason with the file's name and keeps the old file; no temporary
 // file stays behind.

@@ -1,0 +1,42 @@
+#pragma once
+// Loading a measurement into a chart model: a diagram file, or a data table
+// whose rows become series 1 and 3 (first trace) and 2 and 4 (second trace).
+// One path for the window's "Open...", the comparison set and quarvex-cli.
+
+#include "records/datatable.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+class ChartModel;
+
+enum class MeasurementKind { Diagram, DataTable };
+
+// A file name's kind as the command line takes it: ".txt" (any case) is a
+// data table, anything else a diagram.
+MeasurementKind MeasurementKindOf(const QString& fileName);
+
+struct LoadedMeasurement {
+    MeasurementKind Kind = MeasurementKind::Diagram;
+    DataTableHeader Header; // a data table's header
+    // A data table's first row that is not three numbers; the rows before it
+    // are loaded.
+    std::optional<int> BadLine;
+    QString BadText;
+};
+
+// Loads the file into the chart. A diagram replaces the chart's content
+// (ChartModel::LoadFromFile). A data table clears the series, is read, hands
+// its header to `onHeader` (while the chart is still empty), then shows its
+// rows with its sample name as the title and its axis titles. A file that
+// cannot be read throws EInOutError; a bad row does not throw.
+LoadedMeasurement LoadMeasurement(ChartModel& chart, const QString& fileName, MeasurementKind kind,
+                                  const std::function<void(const DataTableHeader&)>& onHeader = {});
+
+// A loaded table's x range: the extents of series 1, when it has points.
+void ShowTableRange(ChartModel& chart);
+
+// The window's text for a bad row: "'...' is not three numbers (line N of FILE)".
+std::string BadRowText(const LoadedMeasurement& loaded, const QString& fileName);
