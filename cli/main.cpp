@@ -1,6 +1,5 @@
 // quarvex-cli: batch work on diagram files without the main window.
 #include "cli/clicommands.h"
-#include "cli/clidraws.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     // Only drawing commands need fonts and a paint platform; no window is
     // ever shown, so they draw off-screen unless told otherwise.
     std::unique_ptr<QCoreApplication> app;
-    if (CliCommandDraws(args)) {
+    if (CommandDraws(args)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
