@@ -6,7 +6,7 @@
 #include "ui_form1.h"
 
 void TForm1::ClearResults(std::initializer_list<QLabel*> labels) {
-    Session& s = session_;
+    Results& s = session_.results;
     const auto judged = [&] {
         return s.CapacitanceNF.has_value() + s.LossTangentE4.has_value() + s.KEffPercent.has_value();
     };
@@ -29,7 +29,7 @@ void TForm1::ClearResults(std::initializer_list<QLabel*> labels) {
             // the search behind f(min) and f(max): a mode change recomputes nothing
             // and a manual pick's Q(mech) has no |Z|min until the next search
             s.FoundMin = s.FoundMax = 0;
-            s.FoundMinZ = s.FoundMaxZ = 0;
+            s.FoundMinZ = 0;
         }
     }
     // a verdict whose value went is re-judged at once: "---"

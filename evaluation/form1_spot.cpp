@@ -19,7 +19,7 @@ QString Fixed(int decimals, double v) {
 void TForm1::EvaluateSpot(bool withPermittivity) {
     // an analyzer that answered nothing leaves zeros, which the formulas
     // would divide by: the results stay as they were
-    if (session_.SpotZ == 0 || session_.SpotTheta == 0) {
+    if (session_.results.SpotZ == 0 || session_.results.SpotTheta == 0) {
         LogLine(QStringLiteral("Spot values not evaluated: the analyzer returned no |Z| or theta."));
         return;
     }
@@ -28,17 +28,18 @@ void TForm1::EvaluateSpot(bool withPermittivity) {
         LogLine(QStringLiteral("Spot values not evaluated: the spot frequency must be above 0 kHz."));
         return;
     }
-    const SpotValues v = SpotFromImpedance(session_.SpotZ, session_.SpotTheta, spotKHz);
-    session_.CapacitanceNF = v.CapacitanceNF;
-    session_.LossTangentE4 = v.LossTangentE4;
+    const SpotValues v = SpotFromImpedance(session_.results.SpotZ, session_.results.SpotTheta, spotKHz);
+    session_.results.CapacitanceNF = v.CapacitanceNF;
+    session_.results.LossTangentE4 = v.LossTangentE4;
     if (withPermittivity)
-        session_.PermittivityRel =
-            RelativePermittivity(v.CapacitanceNF, session_.ElectrodeDistanceMM, session_.ElectrodeAreaMM2);
+        session_.results.PermittivityRel = RelativePermittivity(
+            v.CapacitanceNF, session_.geometry.ElectrodeDistanceMM, session_.geometry.ElectrodeAreaMM2);
     ui_->Label24->setText(Fixed(6, v.CapacitanceNF));
     ui_->Label25->setText(Fixed(0, v.LossTangentE4));
     if (withPermittivity)
-        ui_->Label27->setText(session_.PermittivityRel != 0 ? Fixed(0, session_.PermittivityRel)
-                                                            : QStringLiteral("---"));
+        ui_->Label27->setText(session_.results.PermittivityRel != 0
+                                  ? Fixed(0, session_.results.PermittivityRel)
+                                  : QStringLiteral("---"));
     qcontrol();
 }
 
@@ -48,8 +49,8 @@ void TForm1::EvaluateLoadedSpot(bool withPermittivity) {
     const TFastPointList& theta = ui_->fastgraph1->Series[2].Points;
     const auto spot = FindSpotPoint({z.data(), z.size()}, {theta.data(), theta.size()}, f);
     if (!spot) return; // no point at the spot frequency, or the analyzer returned nothing there
-    session_.SpotZ = spot->ZOhm;
-    session_.SpotTheta = spot->ThetaDeg;
+    session_.results.SpotZ = spot->ZOhm;
+    session_.results.SpotTheta = spot->ThetaDeg;
     EvaluateSpot(withPermittivity);
 }
 

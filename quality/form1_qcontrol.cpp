@@ -23,14 +23,15 @@ void ShowVerdict(QLabel* label, Verdict v) {
 } // namespace
 
 void TForm1::qcontrol() {
-    const Session& s = session_;
+    const Results& s = session_.results;
+    const QualityState& q = session_.quality;
     // a typed name that selects no item counts as no type
     const bool typeSelected = ItemIndex(ui_->ComboBox2) > 0;
     std::array<Verdict, 3> verdicts{Verdict::NotJudged, Verdict::NotJudged, Verdict::NotJudged};
     if (typeSelected)
-        verdicts = {Judge(s.CapacitanceNF, s.QcCapNominal, s.QcCapTol),
-                    Judge(s.LossTangentE4, s.QcTanNominal, s.QcTanTol),
-                    Judge(s.KEffPercent, s.QcKNominal, s.QcKTol)};
+        verdicts = {Judge(s.CapacitanceNF, q.QcCapNominal, q.QcCapTol),
+                    Judge(s.LossTangentE4, q.QcTanNominal, q.QcTanTol),
+                    Judge(s.KEffPercent, q.QcKNominal, q.QcKTol)};
     ShowVerdict(ui_->Label39, verdicts[0]);
     ShowVerdict(ui_->Label40, verdicts[1]);
     ShowVerdict(ui_->Label35, verdicts[2]);

@@ -55,7 +55,7 @@ void TForm1::LoadSampleTypeList() {
     QComboBox* list = ui_->ComboBox2;
     while (list->count() > kNone + 1)
         list->removeItem(list->count() - 1);
-    const QString file = CatalogueFilesIn(session_.AppDir, session_.BackupDir).Catalogue;
+    const QString file = CatalogueFilesIn(session_.records.AppDir, session_.records.BackupDir).Catalogue;
     Guarded(dialogs_, [&] {
         CreateCatalogueIfMissing(file);
         const CatalogueText text = ReadCatalogueFile(file);
@@ -68,36 +68,36 @@ void TForm1::LoadSampleTypeList() {
 
 void TForm1::ComboBox2Change() {
     if (ItemIndex(ui_->ComboBox2) == kNone) {
-        session_.QcCapNominal = session_.QcCapTol = 0;
-        session_.QcTanNominal = session_.QcTanTol = 0;
-        session_.QcKNominal = session_.QcKTol = 0;
-        session_.HullCurveFile.clear();
+        session_.quality.QcCapNominal = session_.quality.QcCapTol = 0;
+        session_.quality.QcTanNominal = session_.quality.QcTanTol = 0;
+        session_.quality.QcKNominal = session_.quality.QcKTol = 0;
+        session_.quality.HullCurveFile.clear();
         for (QLineEdit* field :
              {ui_->Edit21, ui_->Edit22, ui_->Edit23, ui_->Edit24, ui_->Edit20, ui_->Edit26})
             field->setText(Fixed9(0));
         ui_->Edit25->clear();
     } else {
         // also a typed name: the last record of that name wins
-        const std::vector<SampleType> records =
-            ReadWholeCatalogue(CatalogueFilesIn(session_.AppDir, session_.BackupDir).Catalogue);
+        const std::vector<SampleType> records = ReadWholeCatalogue(
+            CatalogueFilesIn(session_.records.AppDir, session_.records.BackupDir).Catalogue);
         if (const SampleType* type = FindLast(records, ui_->ComboBox2->currentText())) {
             const struct {
                 QLineEdit* field;
                 const QString& text;
                 double& value;
             } values[] = {
-                {ui_->Edit21, type->CapNominal, session_.QcCapNominal},
-                {ui_->Edit22, type->CapTol, session_.QcCapTol},
-                {ui_->Edit23, type->TanNominal, session_.QcTanNominal},
-                {ui_->Edit24, type->TanTol, session_.QcTanTol},
-                {ui_->Edit20, type->KNominal, session_.QcKNominal},
-                {ui_->Edit26, type->KTol, session_.QcKTol},
+                {ui_->Edit21, type->CapNominal, session_.quality.QcCapNominal},
+                {ui_->Edit22, type->CapTol, session_.quality.QcCapTol},
+                {ui_->Edit23, type->TanNominal, session_.quality.QcTanNominal},
+                {ui_->Edit24, type->TanTol, session_.quality.QcTanTol},
+                {ui_->Edit20, type->KNominal, session_.quality.QcKNominal},
+                {ui_->Edit26, type->KTol, session_.quality.QcKTol},
             };
             for (const auto& v : values) {
                 v.field->setText(v.text);
                 v.value = FieldReal(v.text.toStdString());
             }
-            session_.HullCurveFile = type->HullCurveFile;
+            session_.quality.HullCurveFile = type->HullCurveFile;
             ui_->Edit25->setText(type->HullCurveFile);
         }
     }
@@ -105,39 +105,39 @@ void TForm1::ComboBox2Change() {
 }
 
 void TForm1::Edit21Exit() {
-    session_.QcCapNominal = RewriteNineDecimals(ui_->Edit21);
+    session_.quality.QcCapNominal = RewriteNineDecimals(ui_->Edit21);
     qcontrol();
 }
 
 void TForm1::Edit22Exit() {
-    session_.QcCapTol = RewriteNineDecimals(ui_->Edit22);
+    session_.quality.QcCapTol = RewriteNineDecimals(ui_->Edit22);
     qcontrol();
 }
 
 void TForm1::Edit23Exit() {
-    session_.QcTanNominal = RewriteNineDecimals(ui_->Edit23);
+    session_.quality.QcTanNominal = RewriteNineDecimals(ui_->Edit23);
     qcontrol();
 }
 
 void TForm1::Edit24Exit() {
-    session_.QcTanTol = RewriteNineDecimals(ui_->Edit24);
+    session_.quality.QcTanTol = RewriteNineDecimals(ui_->Edit24);
     qcontrol();
 }
 
 void TForm1::Edit20Exit() {
-    session_.QcKNominal = RewriteNineDecimals(ui_->Edit20);
+    session_.quality.QcKNominal = RewriteNineDecimals(ui_->Edit20);
     qcontrol();
 }
 
 void TForm1::Edit26Exit() {
-    session_.QcKTol = RewriteNineDecimals(ui_->Edit26);
+    session_.quality.QcKTol = RewriteNineDecimals(ui_->Edit26);
     qcontrol();
 }
 
 // The value and the verdicts follow every keystroke; the text gets its nine
 // decimals when the field is left, so that a number is typed as it is meant.
 void TForm1::Edit26Change() {
-    session_.QcKTol = FieldValue(ui_->Edit26);
+    session_.quality.QcKTol = FieldValue(ui_->Edit26);
     qcontrol();
 }
 
@@ -145,7 +145,7 @@ void TForm1::Edit26Change() {
 // new catalogue is in place.
 void TForm1::Button22Click() {
     QComboBox* list = ui_->ComboBox2;
-    if (list->currentText().isEmpty()) list->setEditText(UnnamedTypeName(session_.RandSeed));
+    if (list->currentText().isEmpty()) list->setEditText(UnnamedTypeName(session_.quality.RandSeed));
     const QString name = list->currentText();
     if (IsNone(name) || !IsStorableLine(name)) {
         dialogs_.MessageDlg(QStringLiteral("Type Name Invalid."), MsgKind::Error, mbOK);
@@ -159,7 +159,7 @@ void TForm1::Button22Click() {
                           StorableText(ui_->Edit20),
                           StorableText(ui_->Edit26),
                           StorableText(ui_->Edit25)};
-    const CatalogueFiles files = CatalogueFilesIn(session_.AppDir, session_.BackupDir);
+    const CatalogueFiles files = CatalogueFilesIn(session_.records.AppDir, session_.records.BackupDir);
     const auto change = AddOrReplace(ReadWholeCatalogue(files.Catalogue), type, [&](const SampleType&) {
         return dialogs_.MessageDlg(QStringLiteral("Type ") + name +
                                        QStringLiteral(" does already exist. Replace?"),
@@ -178,9 +178,9 @@ void TForm1::Button23Click() {
     ui_->ComboBox2->setEditText(ui_->Edit4->text());
     // the values behind the results shown; a result that shows "---" gives a
     // nominal of 0, which the tolerance check does not judge
-    const double c = session_.CapacitanceNF.value_or(0);
-    const double tan = session_.LossTangentE4.value_or(0);
-    const double keff = session_.KEffPercent.value_or(0);
+    const double c = session_.results.CapacitanceNF.value_or(0);
+    const double tan = session_.results.LossTangentE4.value_or(0);
+    const double keff = session_.results.KEffPercent.value_or(0);
     ui_->Edit21->setText(Fixed9(c));
     ui_->Edit23->setText(Fixed9(tan));
     ui_->Edit20->setText(Fixed9(keff));
@@ -206,7 +206,7 @@ void TForm1::Button24Click() {
         dialogs_.MessageDlg(QStringLiteral("Type Name Invalid."), MsgKind::Error, mbOK);
         return;
     }
-    const CatalogueFiles files = CatalogueFilesIn(session_.AppDir, session_.BackupDir);
+    const CatalogueFiles files = CatalogueFilesIn(session_.records.AppDir, session_.records.BackupDir);
     const auto change = Remove(ReadWholeCatalogue(files.Catalogue), name, [&](const SampleType&) {
         return dialogs_.MessageDlg(QStringLiteral("Do you really want to delete Type ") + name +
                                        QStringLiteral(" ?"),
