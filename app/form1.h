@@ -28,6 +28,7 @@ class TFastGraph;
 class QCheckBox;
 class QLabel;
 struct MinMaxSearch;
+struct Results;
 struct Session;
 
 struct TForm1Options {
@@ -121,6 +122,9 @@ class TForm1 : public QMainWindow {
     // sample type, and the warning box when "Aggressive Quality Control
     // (Popup)" is ticked. Run after every change of a result or of the type.
     void qcontrol();
+    // The three verdict labels judged from the values alone, without the
+    // warning box; true when one of them is DEFECT.
+    bool ShowVerdicts();
     // Sample types of the catalogue QC.txt. Handlers raise their errors; the
     // connections made in ConnectQualityControls run them inside the guard.
     void ComboBox2Change(); // a type chosen, or a name typed
@@ -155,10 +159,16 @@ class TForm1 : public QMainWindow {
     // spot frequency, with series 2 at the same position) into SpotZ and
     // SpotTheta and evaluated; nothing happens without one.
     void EvaluateLoadedSpot(bool withPermittivity);
-    // Sets the result labels to "---" and empties the values behind them (the
-    // search behind f(min)/f(max) too); a verdict whose value went is
-    // re-judged at once.
-    void ClearResults(std::initializer_list<QLabel*> labels);
+    // The one writer of the result labels: each label of items (ResultItem
+    // bits) shows its value of r in its precision, or "---"; the verdicts
+    // follow when a judged result is among them.
+    void ShowResults(const Results& r, unsigned items);
+    // Empties the values of items (the search behind f(min)/f(max) too) and
+    // shows "---" for them; a verdict whose value went is re-judged at once.
+    void ClearResults(unsigned items);
+    // What the result labels show and the values behind them; the returned
+    // function puts both back and re-judges (a stopped measurement).
+    std::function<void()> ResultsRestorer();
     void Edit7Exit();    // spot frequency
     void Button8Click(); // "CT / eps / tand": the spot measurement
     // Sample page: geometry, name and "OK"

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString Fixed(int decimals, double v) {
-    return QString::fromStdString(FormatFixed(1, decimals, v));
-}
-
 VibrationMode Mode(int index) {
     return static_cast<VibrationMode>(std::clamp(index, 0, 4));
 }
@@ -37,13 +33,13 @@ void TForm1::koppelfaktor(double fA, double fB) {
     // a ratio of the frequencies that the mode's formula cannot take ends the
     // evaluation here: keff is new, everything else stays as it was
     if (!r.KModePercent) throw EMathError("Invalid floating point operation");
-    session_.results.KModePercent = *r.KModePercent;
-    session_.results.QMech = r.QMech;
-    ui_->Label29->setText(Fixed(3, r.FMaxKHz));
-    ui_->Label28->setText(Fixed(3, r.FMinKHz));
-    ui_->Label30->setText(Fixed(2, r.KEffPercent));
-    ui_->Label26->setText(Fixed(2, session_.results.KModePercent));
-    ui_->Label31->setText(Fixed(0, session_.results.QMech));
+    Results& shown = session_.results;
+    shown.KModePercent = *r.KModePercent;
+    shown.QMech = r.QMech;
+    shown.ShownFMinKHz = r.FMinKHz;
+    shown.ShownFMaxKHz = r.FMaxKHz;
+    shown.Shown |= kResultKMode | kResultQMech;
+    ShowResults(shown, kResultFMin | kResultFMax | kResultKEff | kResultKMode | kResultQMech);
     session_.graph.ResonanceMarked = true;
     qcontrol();
 }

@@ -73,7 +73,8 @@ void TForm1::FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::K
             session_.results.FMinKHz = f;
             session_.results.FMaxKHz = 0;
             session_.graph.ResonanceMarked = true;
-            ui_->Label28->setText(QString::fromStdString(FormatFixed(1, 3, f)));
+            session_.results.ShownFMinKHz = f;
+            ShowResults(session_.results, kResultFMin);
             session_.graph.GraphMessage = QStringLiteral("Please click on |Z| Maximum f(max)... ");
             g.Repaint();
             return;

@@ -29,17 +29,18 @@ void TForm1::EvaluateSpot(bool withPermittivity) {
         return;
     }
     const SpotValues v = SpotFromImpedance(session_.results.SpotZ, session_.results.SpotTheta, spotKHz);
-    session_.results.CapacitanceNF = v.CapacitanceNF;
-    session_.results.LossTangentE4 = v.LossTangentE4;
-    if (withPermittivity)
-        session_.results.PermittivityRel = RelativePermittivity(
-            v.CapacitanceNF, session_.geometry.ElectrodeDistanceMM, session_.geometry.ElectrodeAreaMM2);
-    ui_->Label24->setText(Fixed(6, v.CapacitanceNF));
-    ui_->Label25->setText(Fixed(0, v.LossTangentE4));
-    if (withPermittivity)
-        ui_->Label27->setText(session_.results.PermittivityRel != 0
-                                  ? Fixed(0, session_.results.PermittivityRel)
-                                  : QStringLiteral("---"));
+    Results& r = session_.results;
+    r.CapacitanceNF = v.CapacitanceNF;
+    r.LossTangentE4 = v.LossTangentE4;
+    unsigned shown = kResultCapacitance | kResultLossTangent;
+    if (withPermittivity) {
+        r.PermittivityRel = RelativePermittivity(v.CapacitanceNF, session_.geometry.ElectrodeDistanceMM,
+                                                 session_.geometry.ElectrodeAreaMM2);
+        // no permittivity (no geometry) shows "---"
+        r.Shown = r.PermittivityRel != 0 ? r.Shown | kResultPermittivity : r.Shown & ~kResultPermittivity;
+        shown |= kResultPermittivity;
+    }
+    ShowResults(r, shown);
     qcontrol();
 }
 

@@ -15,14 +15,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 
-namespace {
-
-QList<QLabel*> ResultLabels(const Ui::TForm1& ui) {
-    return {ui.Label24, ui.Label25, ui.Label26, ui.Label27, ui.Label28, ui.Label29, ui.Label30, ui.Label31};
-}
-
-} // namespace
-
 void TForm1::LogLine(const QString& line) {
     ui_->Memo2->appendPlainText(line);
 }
@@ -95,18 +87,8 @@ void TForm1::Button6Click() {
     BackupSpectrumOnScreen();
     // a stop, in the spot step or in the sweeps, leaves the results as they
     // were: the labels, the values behind them and their verdicts
-    QStringList shownResults;
-    for (QLabel* result : ResultLabels(*ui_))
-        shownResults << result->text();
-    const Results before = session_.results;
-    const auto restoreResults = [&] {
-        for (int i = 0; i < shownResults.size(); ++i)
-            ResultLabels(*ui_)[i]->setText(shownResults[i]);
-        session_.results = before;
-        qcontrol();
-    };
-    ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
-                  ui_->Label30, ui_->Label31});
+    const std::function<void()> restoreResults = ResultsRestorer();
+    ClearResults(kAllResults);
     if (!RunSpotMeasurement()) {
         restoreResults();
         return;
@@ -142,7 +124,7 @@ void TForm1::Button6Click() {
     session_.graph.ResonanceMarked = false;
     session_.graph.GraphMessage.clear();
     ShowRestoredDisplay();
-    ClearResults({ui_->Label26, ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31});
+    ClearResults(kResultKMode | kResultFMin | kResultFMax | kResultKEff | kResultQMech);
 }
 
 void TForm1::Button7Click() {

@@ -23,6 +23,11 @@ void ShowVerdict(QLabel* label, Verdict v) {
 } // namespace
 
 void TForm1::qcontrol() {
+    if (ShowVerdicts() && ui_->CheckBox15->isChecked())
+        dialogs_.MessageDlg(NonComplianceWarning(ui_->ComboBox2->currentText()), MsgKind::Warning, mbOK);
+}
+
+bool TForm1::ShowVerdicts() {
     const Results& s = session_.results;
     const QualityState& q = session_.quality;
     // a typed name that selects no item counts as no type
@@ -35,6 +40,5 @@ void TForm1::qcontrol() {
     ShowVerdict(ui_->Label39, verdicts[0]);
     ShowVerdict(ui_->Label40, verdicts[1]);
     ShowVerdict(ui_->Label35, verdicts[2]);
-    if (ui_->CheckBox15->isChecked() && std::count(verdicts.begin(), verdicts.end(), Verdict::Defect) > 0)
-        dialogs_.MessageDlg(NonComplianceWarning(ui_->ComboBox2->currentText()), MsgKind::Warning, mbOK);
+    return std::count(verdicts.begin(), verdicts.end(), Verdict::Defect) > 0;
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 // "All Points" (item 0) writes every point; "Visible Points Only" (item 1)
 // only those strictly inside the shown range.
@@ -64,21 +65,23 @@ void TForm1::LoadDataTable(const QString& fileName) {
     ui_->Edit11->setText(h.AreaMM2);
     Edit11Exit();
     ui_->Edit7->setText(h.SpotKHz);
-    // the results as the file shows them, with the values behind them
-    ui_->Label24->setText(h.Capacity);
-    session_.results.CapacitanceNF = CaptionValue(h.Capacity);
-    ui_->Label25->setText(h.LossTangent);
-    session_.results.LossTangentE4 = CaptionValue(h.LossTangent);
-    ui_->Label27->setText(h.Permittivity);
-    session_.results.PermittivityRel = CaptionValue(h.Permittivity).value_or(0);
-    ui_->Label28->setText(h.FMin);
-    ui_->Label29->setText(h.FMax);
-    ui_->Label30->setText(h.KEff);
-    session_.results.KEffPercent = CaptionValue(h.KEff);
-    ui_->Label26->setText(h.KMode);
-    session_.results.KModePercent = CaptionValue(h.KMode).value_or(0);
-    ui_->Label31->setText(h.QMech);
-    session_.results.QMech = CaptionValue(h.QMech).value_or(0);
+    // the results the file shows
+    Results& r = session_.results;
+    r.CapacitanceNF = CaptionValue(h.Capacity);
+    r.LossTangentE4 = CaptionValue(h.LossTangent);
+    r.ShownFMinKHz = CaptionValue(h.FMin);
+    r.ShownFMaxKHz = CaptionValue(h.FMax);
+    r.KEffPercent = CaptionValue(h.KEff);
+    r.Shown = 0;
+    for (const auto& [item, caption, value] :
+         {std::tuple{kResultPermittivity, &h.Permittivity, &r.PermittivityRel},
+          std::tuple{kResultKMode, &h.KMode, &r.KModePercent},
+          std::tuple{kResultQMech, &h.QMech, &r.QMech}}) {
+        const std::optional<double> v = CaptionValue(*caption);
+        *value = v.value_or(0);
+        if (v) r.Shown |= item;
+    }
+    ShowResults(r, kAllResults);
     ShowDataTable(g, t);
     ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
     if (t.BadLine)

@@ -80,8 +80,7 @@ void TForm1::OpenMeasurement() {
     WriteDataTableBackup(backup);
     // Nothing of the measurement on screen is judged any more: what the new
     // file holds is shown and judged, the rest stays "---" without a verdict.
-    ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
-                  ui_->Label30, ui_->Label31});
+    ClearResults(kAllResults);
     session_.graph.ResonanceMarked = false;
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet3); // "Measurement"
     // the type picked in the dialog decides, not the file name's extension
