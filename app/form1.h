@@ -21,6 +21,7 @@ namespace hp4294 {
 struct Device;
 }
 class SequenceGate;
+class QualityController;
 class ExitHandlers;
 struct BackupName;
 struct ProtocolFields;
@@ -117,7 +118,7 @@ class TForm1 : public QMainWindow {
     // Asks the running sequence to stop: "Stop", Escape, closing the window.
     void StopSequence();
 
-    // ---- Quality control (quality area) ----
+    // ---- Quality control (quality area, QualityController) ----
     // The tolerance check: the verdicts of the results against the selected
     // sample type, and the warning box when "Aggressive Quality Control
     // (Popup)" is ticked. Run after every change of a result or of the type.
@@ -345,6 +346,7 @@ class TForm1 : public QMainWindow {
         int Level = -1;
         double Start = 0, Stop = 0;
     } typedZoom_;
+    std::unique_ptr<QualityController> quality_;
     SequenceGate* sequence_ = nullptr;     // a child of the window
     class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };
