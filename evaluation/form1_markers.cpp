@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/chartevaluation.h"
 #include "evaluation/resonance.h"
 #include "ui_form1.h"
 
@@ -20,9 +21,7 @@ int TForm1::getminmax() {
 MinMaxSearch TForm1::SearchResonance() {
     BusyCursor busy;
     const TFastGraph& graph = *ui_->fastgraph1;
-    const TFastPointList& points = graph.Series[1].Points;
-    const MinMaxSearch r =
-        FindMinMax(std::span(points.data(), points.size()), graph.XAxis.Min, graph.XAxis.Max);
+    const MinMaxSearch r = SearchChart(graph, graph.XAxis.Min, graph.XAxis.Max);
     if (r.MinX && r.MaxX) {
         session_.results.FoundMinZ = r.MinY;
         session_.results.FoundMin = *r.MinX;
