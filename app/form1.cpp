@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/timestamp.h"
 #include "quality/qualitycontroller.h"
+#include "report/reportcontroller.h"
 #include "ui_form1.h"
 
 #include <QApplication>

@@ -22,6 +22,7 @@ struct Device;
 }
 class SequenceGate;
 class QualityController;
+class ReportController;
 class ExitHandlers;
 struct BackupName;
 struct ProtocolFields;
@@ -220,7 +221,7 @@ class TForm1 : public QMainWindow {
     void Edit18Exit();           // range start
     void Edit19Exit();           // range stop
 
-    // ---- Printed report (report area) ----
+    // ---- Printed report (report area, ReportController) ----
     void PrintReport(); // "Print..."
 
   signals:
@@ -347,6 +348,7 @@ class TForm1 : public QMainWindow {
         double Start = 0, Stop = 0;
     } typedZoom_;
     std::unique_ptr<QualityController> quality_;
+    std::unique_ptr<ReportController> report_;
     SequenceGate* sequence_ = nullptr;     // a child of the window
     class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };
