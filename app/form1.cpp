@@ -10,6 +10,8 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "app/timestamp.h"
+#include "quality/qualitycontroller.h"
+#include "report/reportcontroller.h"
 #include "ui_form1.h"
 
 #include <QApplication>
@@ -93,24 +95,24 @@ void TForm1::SelectStartEntries() {
 
 void TForm1::SetWorkingFolders() {
     const AppDirs dirs = ResolveAppDirs(options_.ProgramPath);
-    session_.AppDir = dirs.AppDir;
-    session_.BackupDir = dirs.BackupDir;
-    session_.DataDir = dirs.DataDir;
+    session_.records.AppDir = dirs.AppDir;
+    session_.records.BackupDir = dirs.BackupDir;
+    session_.records.DataDir = dirs.DataDir;
     CreateWorkingFolders(dirs);
 }
 
 void TForm1::SetSessionStartValues() {
     session_.SetStartValues();
-    session_.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
-    session_.OscLevelVolts = FieldReal(ui_->Edit14->text().toStdString());
+    session_.measuring.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
+    session_.measuring.OscLevelVolts = FieldReal(ui_->Edit14->text().toStdString());
     // the electrode distance and area used are the ones the "Sample" page shows
     Edit9Exit();
     Edit11Exit();
 }
 
 void TForm1::SetDialogFolders() {
-    OpenDialog1.InitialDir = session_.DataDir;
-    SaveDialog1.InitialDir = session_.DataDir;
+    OpenDialog1.InitialDir = session_.records.DataDir;
+    SaveDialog1.InitialDir = session_.records.DataDir;
 }
 
 // The question about the protocol comes with closing, once.
@@ -156,7 +158,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormDestroy() {
     if (ended_) return;
     ended_ = true;
-    const BackupName name{session_.BackupDir, QString::fromStdString(TimeStamp()),
+    const BackupName name{session_.records.BackupDir, QString::fromStdString(TimeStamp()),
                           u'_' + FileSafeName(ui_->Edit4->text()), QString()};
     int number = 1;
     RunSteps(dialogs_, {

@@ -21,6 +21,8 @@ namespace hp4294 {
 struct Device;
 }
 class SequenceGate;
+class QualityController;
+class ReportController;
 class ExitHandlers;
 struct BackupName;
 struct ProtocolFields;
@@ -28,6 +30,7 @@ class TFastGraph;
 class QCheckBox;
 class QLabel;
 struct MinMaxSearch;
+struct Results;
 struct Session;
 
 struct TForm1Options {
@@ -116,11 +119,14 @@ class TForm1 : public QMainWindow {
     // Asks the running sequence to stop: "Stop", Escape, closing the window.
     void StopSequence();
 
-    // ---- Quality control (quality area) ----
+    // ---- Quality control (quality area, QualityController) ----
     // The tolerance check: the verdicts of the results against the selected
     // sample type, and the warning box when "Aggressive Quality Control
     // (Popup)" is ticked. Run after every change of a result or of the type.
     void qcontrol();
+    // The three verdict labels judged from the values alone, without the
+    // warning box; true when one of them is DEFECT.
+    bool ShowVerdicts();
     // Sample types of the catalogue QC.txt. Handlers raise their errors; the
     // connections made in ConnectQualityControls run them inside the guard.
     void ComboBox2Change(); // a type chosen, or a name typed
@@ -155,10 +161,16 @@ class TForm1 : public QMainWindow {
     // spot frequency, with series 2 at the same position) into SpotZ and
     // SpotTheta and evaluated; nothing happens without one.
     void EvaluateLoadedSpot(bool withPermittivity);
-    // Sets the result labels to "---" and empties the values behind them (the
-    // search behind f(min)/f(max) too); a verdict whose value went is
-    // re-judged at once.
-    void ClearResults(std::initializer_list<QLabel*> labels);
+    // The one writer of the result labels: each label of items (ResultItem
+    // bits) shows its value of r in its precision, or "---"; the verdicts
+    // follow when a judged result is among them.
+    void ShowResults(const Results& r, unsigned items);
+    // Empties the values of items (the search behind f(min)/f(max) too) and
+    // shows "---" for them; a verdict whose value went is re-judged at once.
+    void ClearResults(unsigned items);
+    // What the result labels show and the values behind them; the returned
+    // function puts both back and re-judges (a stopped measurement).
+    std::function<void()> ResultsRestorer();
     void Edit7Exit();    // spot frequency
     void Button8Click(); // "CT / eps / tand": the spot measurement
     // Sample page: geometry, name and "OK"
@@ -209,7 +221,7 @@ class TForm1 : public QMainWindow {
     void Edit18Exit();           // range start
     void Edit19Exit();           // range stop
 
-    // ---- Printed report (report area) ----
+    // ---- Printed report (report area, ReportController) ----
     void PrintReport(); // "Print..."
 
   signals:
@@ -335,6 +347,8 @@ class TForm1 : public QMainWindow {
         int Level = -1;
         double Start = 0, Stop = 0;
     } typedZoom_;
+    std::unique_ptr<QualityController> quality_;
+    std::unique_ptr<ReportController> report_;
     SequenceGate* sequence_ = nullptr;     // a child of the window
     class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };

@@ -1,19 +1,19 @@
 #include "app/session.h"
 
 void Session::SetStartValues() {
-    ZoomStack[0] = ZoomEntry{110000, 0.04};
-    ZoomLevel = 0;
-    ParamIndex = 1;
-    Averaging = 1;
-    LogTraceA = true;
-    LogTraceB = false;
-    CursorX = -200;
-    ProtocolHeaderDue = true;
-    DeviceId = 0;
-    ElectrodeDistanceMM = 1.0;
-    ElectrodeAreaMM2 = 100.0; // the area field's start text
-    ResonanceMarked = false;
-    PickMinPending = false;
-    PickMaxPending = false;
-    GraphMessage.clear();
+    measuring.ZoomStack[0] = ZoomEntry{110000, 0.04};
+    measuring.ZoomLevel = 0;
+    measuring.ParamIndex = 1;
+    measuring.Averaging = 1;
+    measuring.LogTraceA = true;
+    measuring.LogTraceB = false;
+    measuring.DeviceId = 0;
+    graph.CursorX = -200;
+    graph.ResonanceMarked = false;
+    graph.PickMinPending = false;
+    graph.PickMaxPending = false;
+    graph.GraphMessage.clear();
+    records.ProtocolHeaderDue = true;
+    geometry.ElectrodeDistanceMM = 1.0;
+    geometry.ElectrodeAreaMM2 = 100.0; // the area field's start text
 }

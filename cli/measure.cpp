@@ -150,8 +150,8 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
     chart.SortSeries(4);
     Session startValues;
     startValues.SetStartValues();
-    ShowParameterPair(chart, display.ParamIndex, startValues.ElectrodeDistanceMM,
-                      startValues.ElectrodeAreaMM2);
+    ShowParameterPair(chart, display.ParamIndex, startValues.geometry.ElectrodeDistanceMM,
+                      startValues.geometry.ElectrodeAreaMM2);
     // the span shown: the zoom entry, which is the range given, if any
     chart.XAxis.Min = display.ShownStart;
     chart.XAxis.Max = display.ShownStop;

@@ -19,6 +19,14 @@ void RefuseUnusableSearch(const MinMaxSearch& search) {
     if (*search.MaxX < *search.MinX) throw EvaluationRefused("Max|Z| must be higher than Min|Z|!");
 }
 
+MinMaxSearch SearchChart(const ChartModel& chart, double fromKHz, double toKHz) {
+    return FindMinMax(Points(chart, 1), fromKHz, toKHz);
+}
+
+CouplingResult CoupleSearch(const MinMaxSearch& search, VibrationMode mode, double capacitanceNF) {
+    return Couple(*search.MaxX, *search.MinX, mode, search.MinY, capacitanceNF);
+}
+
 ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request) {
     ChartEvaluation e;
     if (chart.Series[1].Points.empty()) throw EvaluationRefused("No Data!");
@@ -34,10 +42,10 @@ ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequ
             e.PermittivityRel = RelativePermittivity(capacitanceNF, *request.DistanceMM, *request.AreaMM2);
     }
 
-    e.Search = FindMinMax(Points(chart, 1), e.FromKHz, e.ToKHz);
+    e.Search = SearchChart(chart, e.FromKHz, e.ToKHz);
     RefuseUnusableSearch(e.Search);
     if (*e.Search.MaxX == *e.Search.MinX) throw EvaluationRefused("Minimum = Maximum is not valid!");
-    e.Coupling = Couple(*e.Search.MaxX, *e.Search.MinX, request.Mode, e.Search.MinY, capacitanceNF);
+    e.Coupling = CoupleSearch(e.Search, request.Mode, capacitanceNF);
     if (!e.Coupling.KModePercent)
         throw EvaluationRefused("The mode's coupling factor has no real value for f(max)/f(min) = " +
                                 FormatFixed(1, 4, e.Coupling.FMaxKHz / e.Coupling.FMinKHz) + "!");

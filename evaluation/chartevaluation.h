@@ -24,6 +24,14 @@ class EvaluationRefused : public std::runtime_error {
 // window's "Coupling Factor" and EvaluateChart both refuse through it.
 void RefuseUnusableSearch(const MinMaxSearch& search);
 
+// The resonance search in series 1 (|Z|) between fromKHz and toKHz, as
+// EvaluateChart and the window's "Coupling Factor" run it.
+MinMaxSearch SearchChart(const ChartModel& chart, double fromKHz, double toKHz);
+
+// keff, the mode's coupling factor and Q(mech) from a usable search (see
+// RefuseUnusableSearch): f(max) and f(min) with |Z|min at f(min).
+CouplingResult CoupleSearch(const MinMaxSearch& search, VibrationMode mode, double capacitanceNF);
+
 struct ChartEvaluationRequest {
     std::optional<double> FromKHz; // the window; the chart's x axis unless given
     std::optional<double> ToKHz;

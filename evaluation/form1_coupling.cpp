@@ -14,10 +14,6 @@
 
 namespace {
 
-QString Fixed(int decimals, double v) {
-    return QString::fromStdString(FormatFixed(1, decimals, v));
-}
-
 VibrationMode Mode(int index) {
     return static_cast<VibrationMode>(std::clamp(index, 0, 4));
 }
@@ -31,20 +27,20 @@ void TForm1::koppelfaktor(double fA, double fB) {
         return;
     }
     // Q(mech) is 0 without a capacitance
-    const CouplingResult r = Couple(fA, fB, Mode(ui_->ComboBox4->currentIndex()), session_.FoundMinZ,
-                                    session_.CapacitanceNF.value_or(0));
-    session_.KEffPercent = r.KEffPercent;
+    const CouplingResult r = Couple(fA, fB, Mode(ui_->ComboBox4->currentIndex()), session_.results.FoundMinZ,
+                                    session_.results.CapacitanceNF.value_or(0));
+    session_.results.KEffPercent = r.KEffPercent;
     // a ratio of the frequencies that the mode's formula cannot take ends the
     // evaluation here: keff is new, everything else stays as it was
     if (!r.KModePercent) throw EMathError("Invalid floating point operation");
-    session_.KModePercent = *r.KModePercent;
-    session_.QMech = r.QMech;
-    ui_->Label29->setText(Fixed(3, r.FMaxKHz));
-    ui_->Label28->setText(Fixed(3, r.FMinKHz));
-    ui_->Label30->setText(Fixed(2, r.KEffPercent));
-    ui_->Label26->setText(Fixed(2, session_.KModePercent));
-    ui_->Label31->setText(Fixed(0, session_.QMech));
-    session_.ResonanceMarked = true;
+    Results& shown = session_.results;
+    shown.KModePercent = *r.KModePercent;
+    shown.QMech = r.QMech;
+    shown.ShownFMinKHz = r.FMinKHz;
+    shown.ShownFMaxKHz = r.FMaxKHz;
+    shown.Shown |= kResultKMode | kResultQMech;
+    ShowResults(shown, kResultFMin | kResultFMax | kResultKEff | kResultKMode | kResultQMech);
+    session_.graph.ResonanceMarked = true;
     qcontrol();
 }
 
@@ -55,8 +51,8 @@ void TForm1::Button10Click() {
         dialogs_.MessageDlg(QStringLiteral("No Data!"), MsgKind::Error, mbOK);
         return;
     }
-    const Session& s = session_;
-    const struct { double Min, Max, MinZ, MaxZ; } found{s.FoundMin, s.FoundMax, s.FoundMinZ, s.FoundMaxZ};
+    const Results& s = session_.results;
+    const struct { double Min, Max, MinZ; } found{s.FoundMin, s.FoundMax, s.FoundMinZ};
     MinMaxSearch search = SearchResonance();
     if (search.Distance < 20 && ui_->Button7->isEnabled()) {
         switch (dialogs_.MessageDlg(QStringLiteral("Very Few Measurement Points!\nRead More?"),
@@ -64,10 +60,9 @@ void TForm1::Button10Click() {
         case ModalResult::mrOK:
             if (!ReadMorePoints()) {
                 // stopped: the whole sequence ends, the coarse search is forgotten
-                session_.FoundMin = found.Min;
-                session_.FoundMax = found.Max;
-                session_.FoundMinZ = found.MinZ;
-                session_.FoundMaxZ = found.MaxZ;
+                session_.results.FoundMin = found.Min;
+                session_.results.FoundMax = found.Max;
+                session_.results.FoundMinZ = found.MinZ;
                 return;
             }
             search = SearchResonance();
@@ -86,13 +81,14 @@ void TForm1::Button10Click() {
     }
     koppelfaktor(*search.MaxX, *search.MinX);
     // the markers move also when koppelfaktor refused equal frequencies
-    session_.FMaxKHz = *search.MaxX;
-    session_.FMinKHz = *search.MinX;
+    session_.results.FMaxKHz = *search.MaxX;
+    session_.results.FMinKHz = *search.MinX;
     fastgraph1AfterPaint(ui_->fastgraph1);
 }
 
 void TForm1::ComboBox4Change() {
     ui_->Label21->setText(QString::fromUtf8(ModeText(Mode(ui_->ComboBox4->currentIndex())).Caption));
-    if (session_.FoundMax != session_.FoundMin) koppelfaktor(session_.FoundMax, session_.FoundMin);
-    session_.ProtocolHeaderDue = true;
+    if (session_.results.FoundMax != session_.results.FoundMin)
+        koppelfaktor(session_.results.FoundMax, session_.results.FoundMin);
+    session_.records.ProtocolHeaderDue = true;
 }

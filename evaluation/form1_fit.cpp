@@ -11,8 +11,8 @@ void TForm1::FitCircuitClick() {
     if (!fitDialog_) {
         FitDialogContext context;
         context.FoundMinMax = [this]() -> std::optional<std::pair<double, double>> {
-            if (session_.FoundMin == session_.FoundMax) return std::nullopt;
-            return std::pair{session_.FoundMin, session_.FoundMax};
+            if (session_.results.FoundMin == session_.results.FoundMax) return std::nullopt;
+            return std::pair{session_.results.FoundMin, session_.results.FoundMax};
         };
         // the first entry of the parameter list is |Z| - theta
         context.ShowsAbsZTheta = [this] { return ui_->ComboBox1->currentIndex() == 0; };

@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/chartevaluation.h"
 #include "evaluation/resonance.h"
 #include "ui_form1.h"
 
@@ -20,14 +21,11 @@ int TForm1::getminmax() {
 MinMaxSearch TForm1::SearchResonance() {
     BusyCursor busy;
     const TFastGraph& graph = *ui_->fastgraph1;
-    const TFastPointList& points = graph.Series[1].Points;
-    const MinMaxSearch r =
-        FindMinMax(std::span(points.data(), points.size()), graph.XAxis.Min, graph.XAxis.Max);
+    const MinMaxSearch r = SearchChart(graph, graph.XAxis.Min, graph.XAxis.Max);
     if (r.MinX && r.MaxX) {
-        session_.FoundMinZ = r.MinY;
-        session_.FoundMaxZ = r.MaxY;
-        session_.FoundMin = *r.MinX;
-        session_.FoundMax = *r.MaxX;
+        session_.results.FoundMinZ = r.MinY;
+        session_.results.FoundMin = *r.MinX;
+        session_.results.FoundMax = *r.MaxX;
     }
     return r;
 }
@@ -52,8 +50,8 @@ void TForm1::DrawResonanceMarkers(TFastGraph& graph) {
         p.setFont(font);
         p.setBackgroundMode(Qt::TransparentMode);
         p.setRenderHint(QPainter::Antialiasing, false);
-        for (const auto& [f, label] : {std::pair{session_.FMaxKHz, QStringLiteral("MAX")},
-                                       std::pair{session_.FMinKHz, QStringLiteral("MIN")}}) {
+        for (const auto& [f, label] : {std::pair{session_.results.FMaxKHz, QStringLiteral("MAX")},
+                                       std::pair{session_.results.FMinKHz, QStringLiteral("MIN")}}) {
             const int x = column(f);
             p.setPen(QPen(Qt::black, 1, Qt::DashDotLine, Qt::FlatCap));
             p.drawLine(x, r.Top, x, r.Bottom);

@@ -30,30 +30,31 @@ void TForm1::FastGraph1MouseDown(TFastGraph* sender, Qt::MouseButton button, Qt:
     TFastGraph& g = *sender;
     if (button != Qt::LeftButton) {
         // zoom out one step; the rendering shows the new span at once
-        if (!PopZoom(session_.ZoomLevel)) return;
-        const ZoomEntry& shown = session_.ZoomStack[static_cast<std::size_t>(session_.ZoomLevel)];
+        if (!PopZoom(session_.measuring.ZoomLevel)) return;
+        const ZoomEntry& shown =
+            session_.measuring.ZoomStack[static_cast<std::size_t>(session_.measuring.ZoomLevel)];
         zoom(shown.Start, shown.Stop);
         g.Repaint();
         return;
     }
     const int x = PressColumn(X, g.PlotRect);
-    XorCursorLine(g, session_.CursorX); // removes the cursor line
-    session_.Dragging = true;
-    session_.DragX0 = session_.DragX1 = session_.CursorX = x;
+    XorCursorLine(g, session_.graph.CursorX); // removes the cursor line
+    session_.graph.Dragging = true;
+    session_.graph.DragX0 = session_.graph.DragX1 = session_.graph.CursorX = x;
 }
 
 void TForm1::FastGraph1MouseMove(TFastGraph* sender, Qt::KeyboardModifiers, int X, int) {
     TFastGraph& g = *sender;
     const int x = MoveColumn(X, g.PlotRect);
-    if (session_.Dragging) {
-        session_.DragX1 = x;
-        XorBand(g, session_.DragX0, session_.CursorX); // the band of the last move goes
-        XorBand(g, session_.DragX0, session_.DragX1);
+    if (session_.graph.Dragging) {
+        session_.graph.DragX1 = x;
+        XorBand(g, session_.graph.DragX0, session_.graph.CursorX); // the band of the last move goes
+        XorBand(g, session_.graph.DragX0, session_.graph.DragX1);
     } else {
-        XorCursorLine(g, session_.CursorX);
+        XorCursorLine(g, session_.graph.CursorX);
         XorCursorLine(g, x);
     }
-    session_.CursorX = x;
+    session_.graph.CursorX = x;
 }
 
 void TForm1::FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int X,
@@ -61,31 +62,32 @@ void TForm1::FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::K
     if (button != Qt::LeftButton) return;
     TFastGraph& g = *sender;
     const int x = ReleaseColumn(X, g.PlotRect);
-    session_.DragX1 = x;
+    session_.graph.DragX1 = x;
 
-    if (session_.PickMinPending || session_.PickMaxPending) {
-        session_.Dragging = false;
+    if (session_.graph.PickMinPending || session_.graph.PickMaxPending) {
+        session_.graph.Dragging = false;
         const double f = KHzAt(g, x);
-        if (session_.PickMinPending) {
-            session_.PickMaxPending = true;
-            session_.PickMinPending = false;
-            session_.FMinKHz = f;
-            session_.FMaxKHz = 0;
-            session_.ResonanceMarked = true;
-            ui_->Label28->setText(QString::fromStdString(FormatFixed(1, 3, f)));
-            session_.GraphMessage = QStringLiteral("Please click on |Z| Maximum f(max)... ");
+        if (session_.graph.PickMinPending) {
+            session_.graph.PickMaxPending = true;
+            session_.graph.PickMinPending = false;
+            session_.results.FMinKHz = f;
+            session_.results.FMaxKHz = 0;
+            session_.graph.ResonanceMarked = true;
+            session_.results.ShownFMinKHz = f;
+            ShowResults(session_.results, kResultFMin);
+            session_.graph.GraphMessage = QStringLiteral("Please click on |Z| Maximum f(max)... ");
             g.Repaint();
             return;
         }
-        session_.PickMaxPending = false;
-        session_.FMaxKHz = f;
+        session_.graph.PickMaxPending = false;
+        session_.results.FMaxKHz = f;
         // the pick is over also when the evaluation fails: no prompt stays behind
         const auto endPick = [this] {
-            session_.GraphMessage.clear();
+            session_.graph.GraphMessage.clear();
             ruecksetzen();
         };
         try {
-            koppelfaktor(session_.FMaxKHz, session_.FMinKHz);
+            koppelfaktor(session_.results.FMaxKHz, session_.results.FMinKHz);
         } catch (...) {
             endPick();
             throw;
@@ -94,23 +96,23 @@ void TForm1::FastGraph1MouseUp(TFastGraph* sender, Qt::MouseButton button, Qt::K
         return;
     }
 
-    if (!session_.Dragging) return;
-    session_.Dragging = false;
-    const ColumnBand band = OrderedBand(session_.DragX0, session_.DragX1);
+    if (!session_.graph.Dragging) return;
+    session_.graph.Dragging = false;
+    const ColumnBand band = OrderedBand(session_.graph.DragX0, session_.graph.DragX1);
     if (!ZoomsIn(band)) {
         // a click: the band drawn by the last move goes, and with it any line
-        XorBand(g, session_.DragX0, session_.CursorX);
-        session_.DragX0 = band.From;
-        session_.DragX1 = band.To;
-        session_.CursorX = -200;
+        XorBand(g, session_.graph.DragX0, session_.graph.CursorX);
+        session_.graph.DragX0 = band.From;
+        session_.graph.DragX1 = band.To;
+        session_.graph.CursorX = -200;
         return;
     }
-    session_.DragX0 = band.From;
-    session_.DragX1 = band.To;
-    session_.CursorX = band.To;
+    session_.graph.DragX0 = band.From;
+    session_.graph.DragX1 = band.To;
+    session_.graph.CursorX = band.To;
     const double f0 = KHzAt(g, band.From);
     const double f1 = KHzAt(g, band.To);
-    PushZoom(session_.ZoomStack, session_.ZoomLevel, f0, f1);
+    PushZoom(session_.measuring.ZoomStack, session_.measuring.ZoomLevel, f0, f1);
     zoom(f0, f1);
     g.Repaint(); // wipes the band
 }
@@ -121,13 +123,13 @@ void TForm1::Button9Click() {
         dialogs_.MessageDlg(QStringLiteral("No Measurement Data!"), MsgKind::Error, mbOK);
         return;
     }
-    session_.FMaxKHz = session_.FMinKHz = -200;
-    session_.ResonanceMarked = true;
-    session_.PickMinPending = true;
-    session_.PickMaxPending = false;
+    session_.results.FMaxKHz = session_.results.FMinKHz = -200;
+    session_.graph.ResonanceMarked = true;
+    session_.graph.PickMinPending = true;
+    session_.graph.PickMaxPending = false;
     // the pick is made on |Z|
     ui_->ComboBox1->setCurrentIndex(0);
     ComboBox1Change();
-    session_.GraphMessage = QStringLiteral("Please click |Z| Minimum f(min)... ");
+    session_.graph.GraphMessage = QStringLiteral("Please click |Z| Minimum f(min)... ");
     fastgraph1AfterPaint(&g);
 }

@@ -25,13 +25,13 @@ double Read(const QLineEdit* field) {
 // the next spot evaluation on.
 
 void TForm1::Edit9Exit() {
-    session_.ElectrodeDistanceMM = PositiveOr(Read(ui_->Edit9), kDefaultDistanceMM);
-    ui_->Edit9->setText(Fixed3(session_.ElectrodeDistanceMM));
+    session_.geometry.ElectrodeDistanceMM = PositiveOr(Read(ui_->Edit9), kDefaultDistanceMM);
+    ui_->Edit9->setText(Fixed3(session_.geometry.ElectrodeDistanceMM));
 }
 
 void TForm1::Edit11Exit() {
     const double area = PositiveOr(Read(ui_->Edit11), kDefaultAreaMM2);
-    session_.ElectrodeAreaMM2 = area;
+    session_.geometry.ElectrodeAreaMM2 = area;
     const DimensionTexts dims = DimensionsFromArea(ShapeAt(ui_->ComboBox3->currentIndex()), area);
     if (dims.First) ui_->Edit10->setText(QString::fromStdString(*dims.First));
     if (dims.Second) ui_->Edit5->setText(QString::fromStdString(*dims.Second));
@@ -40,18 +40,19 @@ void TForm1::Edit11Exit() {
 
 void TForm1::Edit10Exit() {
     const double first = PositiveOr(Read(ui_->Edit10), kDefaultDimensionMM);
-    session_.ElectrodeAreaMM2 = AreaFromDimensions(ShapeAt(ui_->ComboBox3->currentIndex()), first,
-                                                   Read(ui_->Edit5), session_.ElectrodeAreaMM2);
+    session_.geometry.ElectrodeAreaMM2 = AreaFromDimensions(
+        ShapeAt(ui_->ComboBox3->currentIndex()), first, Read(ui_->Edit5), session_.geometry.ElectrodeAreaMM2);
     ui_->Edit10->setText(Fixed3(first));
-    ui_->Edit11->setText(Fixed3(session_.ElectrodeAreaMM2));
+    ui_->Edit11->setText(Fixed3(session_.geometry.ElectrodeAreaMM2));
 }
 
 void TForm1::Edit5Exit() {
     const double second = PositiveOr(Read(ui_->Edit5), kDefaultDimensionMM);
-    session_.ElectrodeAreaMM2 = AreaFromDimensions(ShapeAt(ui_->ComboBox3->currentIndex()), Read(ui_->Edit10),
-                                                   second, session_.ElectrodeAreaMM2);
+    session_.geometry.ElectrodeAreaMM2 =
+        AreaFromDimensions(ShapeAt(ui_->ComboBox3->currentIndex()), Read(ui_->Edit10), second,
+                           session_.geometry.ElectrodeAreaMM2);
     ui_->Edit5->setText(Fixed3(second));
-    ui_->Edit11->setText(Fixed3(session_.ElectrodeAreaMM2));
+    ui_->Edit11->setText(Fixed3(session_.geometry.ElectrodeAreaMM2));
 }
 
 void TForm1::ComboBox3Change() {

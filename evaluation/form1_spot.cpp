@@ -19,7 +19,7 @@ QString Fixed(int decimals, double v) {
 void TForm1::EvaluateSpot(bool withPermittivity) {
     // an analyzer that answered nothing leaves zeros, which the formulas
     // would divide by: the results stay as they were
-    if (session_.SpotZ == 0 || session_.SpotTheta == 0) {
+    if (session_.results.SpotZ == 0 || session_.results.SpotTheta == 0) {
         LogLine(QStringLiteral("Spot values not evaluated: the analyzer returned no |Z| or theta."));
         return;
     }
@@ -28,17 +28,19 @@ void TForm1::EvaluateSpot(bool withPermittivity) {
         LogLine(QStringLiteral("Spot values not evaluated: the spot frequency must be above 0 kHz."));
         return;
     }
-    const SpotValues v = SpotFromImpedance(session_.SpotZ, session_.SpotTheta, spotKHz);
-    session_.CapacitanceNF = v.CapacitanceNF;
-    session_.LossTangentE4 = v.LossTangentE4;
-    if (withPermittivity)
-        session_.PermittivityRel =
-            RelativePermittivity(v.CapacitanceNF, session_.ElectrodeDistanceMM, session_.ElectrodeAreaMM2);
-    ui_->Label24->setText(Fixed(6, v.CapacitanceNF));
-    ui_->Label25->setText(Fixed(0, v.LossTangentE4));
-    if (withPermittivity)
-        ui_->Label27->setText(session_.PermittivityRel != 0 ? Fixed(0, session_.PermittivityRel)
-                                                            : QStringLiteral("---"));
+    const SpotValues v = SpotFromImpedance(session_.results.SpotZ, session_.results.SpotTheta, spotKHz);
+    Results& r = session_.results;
+    r.CapacitanceNF = v.CapacitanceNF;
+    r.LossTangentE4 = v.LossTangentE4;
+    unsigned shown = kResultCapacitance | kResultLossTangent;
+    if (withPermittivity) {
+        r.PermittivityRel = RelativePermittivity(v.CapacitanceNF, session_.geometry.ElectrodeDistanceMM,
+                                                 session_.geometry.ElectrodeAreaMM2);
+        // no permittivity (no geometry) shows "---"
+        r.Shown = r.PermittivityRel != 0 ? r.Shown | kResultPermittivity : r.Shown & ~kResultPermittivity;
+        shown |= kResultPermittivity;
+    }
+    ShowResults(r, shown);
     qcontrol();
 }
 
@@ -48,8 +50,8 @@ void TForm1::EvaluateLoadedSpot(bool withPermittivity) {
     const TFastPointList& theta = ui_->fastgraph1->Series[2].Points;
     const auto spot = FindSpotPoint({z.data(), z.size()}, {theta.data(), theta.size()}, f);
     if (!spot) return; // no point at the spot frequency, or the analyzer returned nothing there
-    session_.SpotZ = spot->ZOhm;
-    session_.SpotTheta = spot->ThetaDeg;
+    session_.results.SpotZ = spot->ZOhm;
+    session_.results.SpotTheta = spot->ThetaDeg;
     EvaluateSpot(withPermittivity);
 }
 

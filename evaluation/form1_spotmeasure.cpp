@@ -20,21 +20,21 @@ bool TForm1::RunSpotMeasurement() {
     acquisition::SpotReading reading;
     const bool completed =
         RunSequence([&](acquisition::Run& run) { reading = acquisition::Spot(run, spotKHz, display); },
-                    hp4294::DeviceOf(session_), acquisition::kSpotProgress);
+                    hp4294::DeviceOf(session_.measuring), acquisition::kSpotProgress);
     if (!completed) return false;
-    session_.SpotZ = reading.ZOhm;
-    session_.SpotTheta = reading.ThetaDeg;
+    session_.results.SpotZ = reading.ZOhm;
+    session_.results.SpotTheta = reading.ThetaDeg;
     EvaluateSpot(true);
     ShowRestoredDisplay();
-    session_.GraphMessage.clear();
+    session_.graph.GraphMessage.clear();
     ui_->fastgraph1->Invalidate();
     return true;
 }
 
 // Only a spot value that was measured: 0 Ohm or 0 degrees never were.
 void TForm1::AddSpotPoint() {
-    if (session_.SpotZ == 0 || session_.SpotTheta == 0) return;
+    if (session_.results.SpotZ == 0 || session_.results.SpotTheta == 0) return;
     const double x = FieldReal(ui_->Edit7->text().toStdString());
-    ui_->fastgraph1->AddPoint(3, x, session_.SpotZ);
-    ui_->fastgraph1->AddPoint(4, x, session_.SpotTheta);
+    ui_->fastgraph1->AddPoint(3, x, session_.results.SpotZ);
+    ui_->fastgraph1->AddPoint(4, x, session_.results.SpotTheta);
 }

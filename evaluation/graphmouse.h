@@ -2,8 +2,8 @@
 // The measurement chart under the mouse: pixel columns and frequencies, the
 // columns the cursor line and the rubber band may take, and the zoom history.
 
-#include "app/session.h"
 #include "chart/chartmodel.h"
+#include "instrument/measuringstate.h"
 
 #include <cstdint>
 #include <span>

@@ -15,14 +15,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 
-namespace {
-
-QList<QLabel*> ResultLabels(const Ui::TForm1& ui) {
-    return {ui.Label24, ui.Label25, ui.Label26, ui.Label27, ui.Label28, ui.Label29, ui.Label30, ui.Label31};
-}
-
-} // namespace
-
 void TForm1::LogLine(const QString& line) {
     ui_->Memo2->appendPlainText(line);
 }
@@ -36,36 +28,36 @@ void TForm1::SetMeasuringButtonsEnabled(bool enabled) {
 void TForm1::Button12Click() {
     if (SequenceRunning()) return;
     LogLine(QStringLiteral("Initializing HP Controller..."));
-    session_.ControllerName = ui_->Edit17->text();
-    session_.DeviceAddress = ui_->SpinEdit2->value();
-    const std::string interfaceName = session_.ControllerName.toStdString();
-    if (!session_.Sicl)
-        session_.Sicl = std::make_shared<TSicl>(interfaceName, hp4294::kDefaultTimeoutMs);
+    const QString controllerName = ui_->Edit17->text();
+    const std::string interfaceName = controllerName.toStdString();
+    if (!session_.measuring.Sicl)
+        session_.measuring.Sicl = std::make_shared<TSicl>(interfaceName, hp4294::kDefaultTimeoutMs);
     else
-        session_.Sicl->InterfaceName = interfaceName; // a corrected name takes effect
-    if (!session_.Sicl) {
+        session_.measuring.Sicl->InterfaceName = interfaceName; // a corrected name takes effect
+    if (!session_.measuring.Sicl) {
         LogLine(QStringLiteral("Error: HPIB Controller not found!"));
         SetMeasuringButtonsEnabled(false);
         return;
     }
-    LogLine(QStringLiteral("HPIB Controller initialized - ") + session_.ControllerName);
-    TSicl& sicl = *session_.Sicl;
-    const std::int32_t address = session_.DeviceAddress;
-    const std::int32_t previousId = session_.DeviceId;
+    LogLine(QStringLiteral("HPIB Controller initialized - ") + controllerName);
+    TSicl& sicl = *session_.measuring.Sicl;
+    const std::int32_t address = ui_->SpinEdit2->value();
+    const std::int32_t previousId = session_.measuring.DeviceId;
     acquisition::Connection connection;
     const bool completed = RunSequence(
         [&](acquisition::Run& run) { acquisition::Connect(run, sicl, address, previousId, connection); }, {});
-    session_.DeviceId = connection.Id; // also when stopped, so that it is closed at the end
+    session_.measuring.DeviceId = connection.Id; // also when stopped, so that it is closed at the end
     if (!completed || !connection.Found) {
         SetMeasuringButtonsEnabled(false);
         return;
     }
-    session_.DeviceStartKHz = connection.DeviceStartKHz;
-    session_.DeviceStopKHz = connection.DeviceStopKHz;
-    session_.SpanStart = session_.DeviceStartKHz;
-    session_.SpanStop = session_.DeviceStopKHz;
-    session_.ZoomStack[0] = ZoomEntry{session_.DeviceStopKHz, session_.DeviceStartKHz};
-    session_.ZoomLevel = 0;
+    session_.measuring.DeviceStartKHz = connection.DeviceStartKHz;
+    session_.measuring.DeviceStopKHz = connection.DeviceStopKHz;
+    session_.measuring.SpanStart = session_.measuring.DeviceStartKHz;
+    session_.measuring.SpanStop = session_.measuring.DeviceStopKHz;
+    session_.measuring.ZoomStack[0] =
+        ZoomEntry{session_.measuring.DeviceStopKHz, session_.measuring.DeviceStartKHz};
+    session_.measuring.ZoomLevel = 0;
     SetMeasuringButtonsEnabled(true);
     Button11Click();
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
@@ -75,11 +67,13 @@ acquisition::Display TForm1::MeasuringDisplay() const {
     acquisition::Display d;
     // the parameter list's choice, which the new traces are shown in
     d.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
-    d.LogA = session_.LogTraceA;
-    d.LogB = session_.LogTraceB;
-    d.SpanStart = std::min(session_.SpanStart, session_.SpanStop);
-    d.SpanStop = std::max(session_.SpanStart, session_.SpanStop);
-    const ZoomEntry& shown = session_.ZoomStack[std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel)];
+    d.LogA = session_.measuring.LogTraceA;
+    d.LogB = session_.measuring.LogTraceB;
+    d.SpanStart = std::min(session_.measuring.SpanStart, session_.measuring.SpanStop);
+    d.SpanStop = std::max(session_.measuring.SpanStart, session_.measuring.SpanStop);
+    const ZoomEntry& shown =
+        session_.measuring
+            .ZoomStack[std::clamp(session_.measuring.ZoomLevel, 0, MeasuringState::kMaxZoomLevel)];
     d.ShownStart = shown.Start;
     d.ShownStop = shown.Stop;
     return d;
@@ -93,24 +87,8 @@ void TForm1::Button6Click() {
     BackupSpectrumOnScreen();
     // a stop, in the spot step or in the sweeps, leaves the results as they
     // were: the labels, the values behind them and their verdicts
-    QStringList shownResults;
-    for (QLabel* result : ResultLabels(*ui_))
-        shownResults << result->text();
-    const Session before = session_;
-    const auto restoreResults = [&] {
-        for (int i = 0; i < shownResults.size(); ++i)
-            ResultLabels(*ui_)[i]->setText(shownResults[i]);
-        for (auto value : {&Session::SpotZ, &Session::SpotTheta, &Session::PermittivityRel,
-                           &Session::FoundMin, &Session::FoundMax, &Session::FoundMinZ, &Session::FoundMaxZ,
-                           &Session::KModePercent, &Session::QMech})
-            session_.*value = before.*value;
-        session_.CapacitanceNF = before.CapacitanceNF;
-        session_.LossTangentE4 = before.LossTangentE4;
-        session_.KEffPercent = before.KEffPercent;
-        qcontrol();
-    };
-    ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
-                  ui_->Label30, ui_->Label31});
+    const std::function<void()> restoreResults = ResultsRestorer();
+    ClearResults(kAllResults);
     if (!RunSpotMeasurement()) {
         restoreResults();
         return;
@@ -118,18 +96,18 @@ void TForm1::Button6Click() {
 
     const auto dropMessage = qScopeGuard([&] {
         // an error ending the action must not leave the progress text standing
-        if (!session_.GraphMessage.isEmpty()) {
-            session_.GraphMessage.clear();
+        if (!session_.graph.GraphMessage.isEmpty()) {
+            session_.graph.GraphMessage.clear();
             g.Invalidate();
         }
     });
-    const double start = session_.DeviceStartKHz;
-    const double stop = session_.DeviceStopKHz;
+    const double start = session_.measuring.DeviceStartKHz;
+    const double stop = session_.measuring.DeviceStopKHz;
     const acquisition::Display display = MeasuringDisplay();
     std::vector<acquisition::Sweep> sweeps;
     const bool completed = RunSequence(
         [&](acquisition::Run& run) { sweeps = acquisition::NewSpectrum(run, start, stop, display); },
-        hp4294::DeviceOf(session_), acquisition::kNewSpectrumProgress);
+        hp4294::DeviceOf(session_.measuring), acquisition::kNewSpectrumProgress);
     if (!completed) {
         restoreResults();
         return;
@@ -143,10 +121,10 @@ void TForm1::Button6Click() {
     g.SortSeries(3);
     g.SortSeries(4);
     ShowParameter();
-    session_.ResonanceMarked = false;
-    session_.GraphMessage.clear();
+    session_.graph.ResonanceMarked = false;
+    session_.graph.GraphMessage.clear();
     ShowRestoredDisplay();
-    ClearResults({ui_->Label26, ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31});
+    ClearResults(kResultKMode | kResultFMin | kResultFMax | kResultKEff | kResultQMech);
 }
 
 void TForm1::Button7Click() {
@@ -157,8 +135,8 @@ bool TForm1::ReadMorePoints() {
     if (SequenceRunning()) return false;
     TFastGraph& g = *ui_->fastgraph1;
     const auto dropMessage = qScopeGuard([&] {
-        if (!session_.GraphMessage.isEmpty()) {
-            session_.GraphMessage.clear();
+        if (!session_.graph.GraphMessage.isEmpty()) {
+            session_.graph.GraphMessage.clear();
             g.Invalidate();
         }
     });
@@ -166,20 +144,20 @@ bool TForm1::ReadMorePoints() {
     std::vector<acquisition::Sweep> sweeps;
     const bool completed =
         RunSequence([&](acquisition::Run& run) { sweeps = acquisition::MorePoints(run, display); },
-                    hp4294::DeviceOf(session_), acquisition::kMorePointsProgress);
+                    hp4294::DeviceOf(session_.measuring), acquisition::kMorePointsProgress);
     if (!completed) return false;
     for (const acquisition::Sweep& sweep : sweeps)
         AddSweepToRawSeries(g, sweep);
     g.SortSeries(3);
     g.SortSeries(4);
     ShowParameter();
-    session_.GraphMessage.clear();
+    session_.graph.GraphMessage.clear();
     ShowRestoredDisplay();
     return true;
 }
 
 void TForm1::CloseAnalyzer() {
-    if (!session_.Sicl) return;
-    session_.Sicl->CloseDevice(session_.DeviceId);
-    session_.DeviceId = 0;
+    if (!session_.measuring.Sicl) return;
+    session_.measuring.Sicl->CloseDevice(session_.measuring.DeviceId);
+    session_.measuring.DeviceId = 0;
 }

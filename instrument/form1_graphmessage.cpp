@@ -18,15 +18,15 @@ constexpr double kMessagePoints = 10;
 
 void TForm1::fastgraph1AfterPaint(TFastGraph* sender) {
     // the rendering has painted over any cursor line
-    session_.CursorX = -200;
-    if (session_.ResonanceMarked) DrawResonanceMarkers(*sender);
+    session_.graph.CursorX = -200;
+    if (session_.graph.ResonanceMarked) DrawResonanceMarkers(*sender);
     DrawGraphMessage(*sender);
 }
 
 // Bold red 10-point text on white, centred on the chart's middle with its top
 // edge there. An empty text draws nothing.
 void TForm1::DrawGraphMessage(TFastGraph& graph) {
-    const QString text = session_.GraphMessage;
+    const QString text = session_.graph.GraphMessage;
     if (text.isEmpty()) return;
     QRect placed;
     graph.DrawOnCanvas([&](QPainter& p) {
@@ -47,6 +47,6 @@ void TForm1::DrawGraphMessage(TFastGraph& graph) {
 }
 
 void TForm1::ShowGraphMessageNow(const QString& text) {
-    session_.GraphMessage = text;
+    session_.graph.GraphMessage = text;
     ui_->fastgraph1->Repaint();
 }

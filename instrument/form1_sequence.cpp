@@ -95,7 +95,7 @@ class SequenceHost : public acquisition::Host {
     void Progress(const std::string& text) override {
         OnWindowThread([&] {
             const QString shown = QString::fromStdString(text);
-            if (shown != form_.session().GraphMessage) form_.ShowGraphMessageNow(shown);
+            if (shown != form_.session().graph.GraphMessage) form_.ShowGraphMessageNow(shown);
         });
     }
     bool Confirm(const std::string& text) override {
@@ -185,9 +185,9 @@ bool TForm1::RunSequence(const std::function<void(acquisition::Run&)>& sequence,
     });
     loop.exec();
     worker.join();
-    if (!completed && !session_.GraphMessage.isEmpty()) {
+    if (!completed && !session_.graph.GraphMessage.isEmpty()) {
         // a stopped or failed sequence leaves no progress text standing
-        session_.GraphMessage.clear();
+        session_.graph.GraphMessage.clear();
         ui_->fastgraph1->Invalidate();
     }
     if (error) std::rethrow_exception(error);

@@ -39,24 +39,24 @@ void TForm1::InitMeasurementChart() {
 }
 
 void TForm1::ComboBox1Change() {
-    acquisition::SelectParameter(hp4294::DeviceOf(session_), ui_->ComboBox1->currentIndex() + 1,
-                                 session_.SpanStart, session_.SpanStop);
+    acquisition::SelectParameter(hp4294::DeviceOf(session_.measuring), ui_->ComboBox1->currentIndex() + 1,
+                                 session_.measuring.SpanStart, session_.measuring.SpanStop);
     ShowParameter();
 }
 
 void TForm1::ShowParameter() {
-    session_.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
-    ShowSpanOnChart(session_.SpanStart, session_.SpanStop);
-    ShowParameterPair(*ui_->fastgraph1, session_.ParamIndex, session_.ElectrodeDistanceMM,
-                      session_.ElectrodeAreaMM2);
-    const ParameterPair& row = ParameterRow(session_.ParamIndex);
+    session_.measuring.ParamIndex = ui_->ComboBox1->currentIndex() + 1;
+    ShowSpanOnChart(session_.measuring.SpanStart, session_.measuring.SpanStop);
+    ShowParameterPair(*ui_->fastgraph1, session_.measuring.ParamIndex, session_.geometry.ElectrodeDistanceMM,
+                      session_.geometry.ElectrodeAreaMM2);
+    const ParameterPair& row = ParameterRow(session_.measuring.ParamIndex);
     ui_->CheckBox1->setText(Utf8(row.NameA) + QStringLiteral(" logarithmic"));
     ui_->CheckBox2->setText(Utf8(row.NameB) + QStringLiteral(" logarithmic"));
 }
 
 void TForm1::zoom(double a, double b) {
     if (a > b) std::swap(a, b);
-    acquisition::ShowSpan(hp4294::DeviceOf(session_), a, b);
+    acquisition::ShowSpan(hp4294::DeviceOf(session_.measuring), a, b);
     ShowSpanOnChart(a, b);
 }
 
@@ -65,37 +65,39 @@ void TForm1::ShowSpanOnChart(double a, double b) {
     TFastGraph& g = *ui_->fastgraph1;
     g.XAxis.Min = a;
     g.XAxis.Max = b;
-    session_.SpanStart = a;
-    session_.SpanStop = b;
-    ui_->Edit1->setText(Fixed3(session_.SpanStart));
-    ui_->Edit2->setText(Fixed3(session_.SpanStop));
+    session_.measuring.SpanStart = a;
+    session_.measuring.SpanStop = b;
+    ui_->Edit1->setText(Fixed3(session_.measuring.SpanStart));
+    ui_->Edit2->setText(Fixed3(session_.measuring.SpanStop));
 }
 
 void TForm1::ruecksetzen() {
     acquisition::Display display = MeasuringDisplay();
-    display.ParamIndex = session_.ParamIndex;
-    acquisition::RestoreDisplay(hp4294::DeviceOf(session_), display);
+    display.ParamIndex = session_.measuring.ParamIndex;
+    acquisition::RestoreDisplay(hp4294::DeviceOf(session_.measuring), display);
     ShowRestoredDisplay();
 }
 
 void TForm1::ShowRestoredDisplay() {
-    const ZoomEntry& shown = session_.ZoomStack[std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel)];
+    const ZoomEntry& shown =
+        session_.measuring
+            .ZoomStack[std::clamp(session_.measuring.ZoomLevel, 0, MeasuringState::kMaxZoomLevel)];
     ShowSpanOnChart(shown.Start, shown.Stop);
-    session_.CursorX = -200;
+    session_.graph.CursorX = -200;
     ui_->fastgraph1->Invalidate();
     dialogs_.InformationSound();
 }
 
 void TForm1::CheckBox1Click() {
-    session_.LogTraceA = ui_->CheckBox1->isChecked();
-    SetTraceScales(session_, session_.LogTraceA, session_.LogTraceB);
-    ui_->fastgraph1->YAxis.SetLog(session_.LogTraceA);
+    session_.measuring.LogTraceA = ui_->CheckBox1->isChecked();
+    SetTraceScales(session_.measuring, session_.measuring.LogTraceA, session_.measuring.LogTraceB);
+    ui_->fastgraph1->YAxis.SetLog(session_.measuring.LogTraceA);
 }
 
 void TForm1::CheckBox2Click() {
-    session_.LogTraceB = ui_->CheckBox2->isChecked();
-    SetTraceScales(session_, session_.LogTraceA, session_.LogTraceB);
-    ui_->fastgraph1->Y2Axis.SetLog(session_.LogTraceB);
+    session_.measuring.LogTraceB = ui_->CheckBox2->isChecked();
+    SetTraceScales(session_.measuring, session_.measuring.LogTraceA, session_.measuring.LogTraceB);
+    ui_->fastgraph1->Y2Axis.SetLog(session_.measuring.LogTraceB);
 }
 
 // The range fields are read strictly (a sign counts, trailing text ends the
@@ -115,34 +117,35 @@ void TForm1::Edit2Exit() {
 // replaces the entry the first made while nothing else changed the zoom, so
 // that zooming out returns to the range before both.
 void TForm1::KeepSpanAsZoomEntry() {
-    const int level = std::clamp(session_.ZoomLevel, 0, Session::kMaxZoomLevel);
-    const ZoomEntry& current = session_.ZoomStack[static_cast<std::size_t>(level)];
+    const int level = std::clamp(session_.measuring.ZoomLevel, 0, MeasuringState::kMaxZoomLevel);
+    const ZoomEntry& current = session_.measuring.ZoomStack[static_cast<std::size_t>(level)];
     const bool sameTypedEntry = level > 0 && typedZoom_.Level == level && current.Start == typedZoom_.Start &&
                                 current.Stop == typedZoom_.Stop;
     if (!sameTypedEntry)
-        PushZoom(session_.ZoomStack, session_.ZoomLevel, session_.SpanStart, session_.SpanStop);
-    ZoomEntry& entry = session_.ZoomStack[static_cast<std::size_t>(session_.ZoomLevel)];
-    entry = ZoomEntry{session_.SpanStop, session_.SpanStart};
-    typedZoom_ = {session_.ZoomLevel, entry.Start, entry.Stop};
+        PushZoom(session_.measuring.ZoomStack, session_.measuring.ZoomLevel, session_.measuring.SpanStart,
+                 session_.measuring.SpanStop);
+    ZoomEntry& entry = session_.measuring.ZoomStack[static_cast<std::size_t>(session_.measuring.ZoomLevel)];
+    entry = ZoomEntry{session_.measuring.SpanStop, session_.measuring.SpanStart};
+    typedZoom_ = {session_.measuring.ZoomLevel, entry.Start, entry.Stop};
 }
 
 bool TForm1::ApplyStartField() {
     const double value = FieldDecimalStrict(ui_->Edit1->text().toStdString());
-    if (value == session_.SpanStart) return false;
-    session_.SpanStart = measuring::LimitSpanKHz(value);
-    session_.SpanStop = FieldReal(ui_->Edit2->text().toStdString());
-    zoom(session_.SpanStart, session_.SpanStop);
+    if (value == session_.measuring.SpanStart) return false;
+    session_.measuring.SpanStart = measuring::LimitSpanKHz(value);
+    session_.measuring.SpanStop = FieldReal(ui_->Edit2->text().toStdString());
+    zoom(session_.measuring.SpanStart, session_.measuring.SpanStop);
     ui_->fastgraph1->Invalidate();
     return true;
 }
 
 bool TForm1::ApplyStopField() {
     const double value = FieldDecimalStrict(ui_->Edit2->text().toStdString());
-    if (value == session_.SpanStop) return false;
-    session_.SpanStop = measuring::LimitSpanKHz(value);
-    ui_->Edit2->setText(Fixed3(session_.SpanStop));
-    session_.SpanStart = FieldReal(ui_->Edit1->text().toStdString());
-    zoom(session_.SpanStart, session_.SpanStop);
+    if (value == session_.measuring.SpanStop) return false;
+    session_.measuring.SpanStop = measuring::LimitSpanKHz(value);
+    ui_->Edit2->setText(Fixed3(session_.measuring.SpanStop));
+    session_.measuring.SpanStart = FieldReal(ui_->Edit1->text().toStdString());
+    zoom(session_.measuring.SpanStart, session_.measuring.SpanStop);
     ui_->fastgraph1->Invalidate();
     return true;
 }

@@ -1,7 +1,7 @@
 #include "instrument/hp4294.h"
 
 #include "app/misc.h"
-#include "app/session.h"
+#include "instrument/measuringstate.h"
 #include "instrument/siclobject.h"
 
 #include <cctype>
@@ -16,7 +16,7 @@ std::string Upper(std::string s) {
 
 } // namespace
 
-hp4294::Device hp4294::DeviceOf(const Session& session) {
+hp4294::Device hp4294::DeviceOf(const MeasuringState& session) {
     return Device{session.Sicl.get(), session.DeviceId};
 }
 
@@ -65,26 +65,26 @@ void SetTraceScales(const hp4294::Device& device, bool logA, bool logB) {
     SendCommand(device, logB ? "FMT LOGY" : "FMT LINY");
 }
 
-void WaitComplete(Session& session, int timeoutMs) {
+void WaitComplete(MeasuringState& session, int timeoutMs) {
     WaitComplete(hp4294::DeviceOf(session), timeoutMs);
 }
 
-void SendCommand(Session& session, const std::string& command) {
+void SendCommand(MeasuringState& session, const std::string& command) {
     SendCommand(hp4294::DeviceOf(session), command);
 }
 
-double QueryReal(Session& session, const std::string& name, double& value) {
+double QueryReal(MeasuringState& session, const std::string& name, double& value) {
     return QueryReal(hp4294::DeviceOf(session), name, value);
 }
 
-bool ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count) {
+bool ReadTrace(MeasuringState& session, const std::string& trace, std::span<double> values, int count) {
     return ReadTrace(hp4294::DeviceOf(session), trace, values, count);
 }
 
-void SetSweepRange(Session& session, double startKHz, double stopKHz) {
+void SetSweepRange(MeasuringState& session, double startKHz, double stopKHz) {
     SetSweepRange(hp4294::DeviceOf(session), startKHz, stopKHz);
 }
 
-void SetTraceScales(Session& session, bool logA, bool logB) {
+void SetTraceScales(MeasuringState& session, bool logA, bool logB) {
     SetTraceScales(hp4294::DeviceOf(session), logA, logB);
 }

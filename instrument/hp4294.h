@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-struct Session;
+struct MeasuringState;
 class TSicl;
 
 namespace hp4294 {
@@ -21,7 +21,7 @@ struct Device {
     TSicl* Sicl = nullptr;
     std::int32_t Id = 0;
 };
-Device DeviceOf(const Session& session);
+Device DeviceOf(const MeasuringState& session);
 } // namespace hp4294
 
 // Sets the time-out, sends "*OPC?", waits for the reply, sets 2000 ms again.
@@ -39,10 +39,10 @@ void SetSweepRange(const hp4294::Device& device, double startKHz, double stopKHz
 // "TRAC A", "FMT LOGY"/"FMT LINY", "TRAC B", "FMT LOGY"/"FMT LINY".
 void SetTraceScales(const hp4294::Device& device, bool logA, bool logB);
 
-// The same on the session's analyzer.
-void WaitComplete(Session& session, int timeoutMs);
-void SendCommand(Session& session, const std::string& command);
-double QueryReal(Session& session, const std::string& name, double& value);
-bool ReadTrace(Session& session, const std::string& trace, std::span<double> values, int count = 401);
-void SetSweepRange(Session& session, double startKHz, double stopKHz);
-void SetTraceScales(Session& session, bool logA, bool logB);
+// The same on the measuring state's analyzer.
+void WaitComplete(MeasuringState& session, int timeoutMs);
+void SendCommand(MeasuringState& session, const std::string& command);
+double QueryReal(MeasuringState& session, const std::string& name, double& value);
+bool ReadTrace(MeasuringState& session, const std::string& trace, std::span<double> values, int count = 401);
+void SetSweepRange(MeasuringState& session, double startKHz, double stopKHz);
+void SetTraceScales(MeasuringState& session, bool logA, bool logB);

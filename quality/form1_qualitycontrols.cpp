@@ -1,10 +1,18 @@
-// The controls of the "Quality Control" box joined to their handlers, each
-// run inside the handler guard.
+// The quality area in the window: its controller built over the controls of
+// the "Quality Control" boxes, the controls joined to the handlers, and the
+// handlers forwarded to the controller.
 #include "app/form1.h"
 #include "app/guard.h"
+#include "app/session.h"
+#include "quality/qualitycontroller.h"
 #include "ui_form1.h"
 
 void TForm1::ConnectQualityControls() {
+    quality_ = std::make_unique<QualityController>(
+        session_.quality, session_.results, session_.records, dialogs_,
+        QualityControls{ui_->ComboBox2, ui_->Edit21, ui_->Edit22, ui_->Edit23, ui_->Edit24, ui_->Edit20,
+                        ui_->Edit26, ui_->Edit25, ui_->Label39, ui_->Label40, ui_->Label35, ui_->CheckBox15,
+                        ui_->Edit4});
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { Guarded(dialogs_, [&] { (this->*handler)(); }); };
     };
@@ -31,4 +39,47 @@ void TForm1::ConnectQualityControls() {
     };
     for (const auto& e : exits)
         SetExitHandler(e.field, [this, handler = e.handler] { (this->*handler)(); });
+}
+
+void TForm1::LoadSampleTypeList() {
+    quality_->LoadTypeList();
+}
+void TForm1::qcontrol() {
+    quality_->Check();
+}
+bool TForm1::ShowVerdicts() {
+    return quality_->ShowVerdicts();
+}
+void TForm1::ComboBox2Change() {
+    quality_->TypeChanged();
+}
+void TForm1::Edit21Exit() {
+    quality_->CapNominalLeft();
+}
+void TForm1::Edit22Exit() {
+    quality_->CapTolLeft();
+}
+void TForm1::Edit23Exit() {
+    quality_->TanNominalLeft();
+}
+void TForm1::Edit24Exit() {
+    quality_->TanTolLeft();
+}
+void TForm1::Edit20Exit() {
+    quality_->KNominalLeft();
+}
+void TForm1::Edit26Exit() {
+    quality_->KTolLeft();
+}
+void TForm1::Edit26Change() {
+    quality_->KTolEdited();
+}
+void TForm1::Button22Click() {
+    quality_->AddOrReplaceType();
+}
+void TForm1::Button23Click() {
+    quality_->UseCurrentSampleData();
+}
+void TForm1::Button24Click() {
+    quality_->DeleteType();
 }

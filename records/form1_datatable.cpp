@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 // "All Points" (item 0) writes every point; "Visible Points Only" (item 1)
 // only those strictly inside the shown range.
@@ -64,21 +65,23 @@ void TForm1::LoadDataTable(const QString& fileName) {
             ui_->Edit11->setText(h.AreaMM2);
             Edit11Exit();
             ui_->Edit7->setText(h.SpotKHz);
-            // the results as the file shows them, with the values behind them
-            ui_->Label24->setText(h.Capacity);
-            session_.CapacitanceNF = CaptionValue(h.Capacity);
-            ui_->Label25->setText(h.LossTangent);
-            session_.LossTangentE4 = CaptionValue(h.LossTangent);
-            ui_->Label27->setText(h.Permittivity);
-            session_.PermittivityRel = CaptionValue(h.Permittivity).value_or(0);
-            ui_->Label28->setText(h.FMin);
-            ui_->Label29->setText(h.FMax);
-            ui_->Label30->setText(h.KEff);
-            session_.KEffPercent = CaptionValue(h.KEff);
-            ui_->Label26->setText(h.KMode);
-            session_.KModePercent = CaptionValue(h.KMode).value_or(0);
-            ui_->Label31->setText(h.QMech);
-            session_.QMech = CaptionValue(h.QMech).value_or(0);
+            // the results the file shows
+            Results& r = session_.results;
+            r.CapacitanceNF = CaptionValue(h.Capacity);
+            r.LossTangentE4 = CaptionValue(h.LossTangent);
+            r.ShownFMinKHz = CaptionValue(h.FMin);
+            r.ShownFMaxKHz = CaptionValue(h.FMax);
+            r.KEffPercent = CaptionValue(h.KEff);
+            r.Shown = 0;
+            for (const auto& [item, caption, value] :
+                 {std::tuple{kResultPermittivity, &h.Permittivity, &r.PermittivityRel},
+                  std::tuple{kResultKMode, &h.KMode, &r.KModePercent},
+                  std::tuple{kResultQMech, &h.QMech, &r.QMech}}) {
+                const std::optional<double> v = CaptionValue(*caption);
+                *value = v.value_or(0);
+                if (v) r.Shown |= item;
+            }
+            ShowResults(r, kAllResults);
         });
     const DataTableHeader& h = t.Header;
     ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
@@ -91,11 +94,11 @@ void TForm1::LoadDataTable(const QString& fileName) {
 // table holds no resonance: nothing is marked and a mode change computes
 // nothing.
 void TForm1::ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax) {
-    Session& s = session_;
+    Results& s = session_.results;
     const TFastPointList& points = ui_->fastgraph1->Series[1].Points;
     if (!fMin || !fMax || points.empty()) {
-        s.FoundMin = s.FoundMax = s.FoundMinZ = s.FoundMaxZ = 0;
-        s.ResonanceMarked = false;
+        s.FoundMin = s.FoundMax = s.FoundMinZ = 0;
+        session_.graph.ResonanceMarked = false;
         return;
     }
     const auto nearest = [&](double f) {
@@ -108,12 +111,11 @@ void TForm1::ShowTableResonance(std::optional<double> fMin, std::optional<double
     s.FoundMin = s.FMinKHz = *fMin;
     s.FoundMax = s.FMaxKHz = *fMax;
     s.FoundMinZ = nearest(*fMin);
-    s.FoundMaxZ = nearest(*fMax);
-    s.ResonanceMarked = true;
+    session_.graph.ResonanceMarked = true;
 }
 
 void TForm1::BackupSpectrumOnScreen() {
-    WriteDataTableBackup({session_.BackupDir,
+    WriteDataTableBackup({session_.records.BackupDir,
                           QString::fromStdString(TimeStamp()),
                           u'_' + FileSafeName(ui_->Edit4->text()),
                           {}});

@@ -38,15 +38,15 @@ void TForm1::ShowOpenedRange(bool dataTable) {
     TFastGraph& g = *ui_->fastgraph1;
     ui_->Edit1->setText(Fixed3(g.XAxis.Min));
     ui_->Edit2->setText(Fixed3(g.XAxis.Max));
-    session_.ZoomStack[1] = ZoomEntry{g.XAxis.Max, g.XAxis.Min};
-    session_.ZoomLevel = 1;
+    session_.measuring.ZoomStack[1] = ZoomEntry{g.XAxis.Max, g.XAxis.Min};
+    session_.measuring.ZoomLevel = 1;
     ApplyStartField();
     ApplyStopField();
     if (dataTable) {
         Edit9Exit();
         Edit11Exit();
     } else {
-        session_.ZoomStack[1].Stop = g.XAxis.Max;
+        session_.measuring.ZoomStack[1].Stop = g.XAxis.Max;
     }
 }
 
@@ -55,8 +55,8 @@ void TForm1::ShowOpenedRange(bool dataTable) {
 void TForm1::ShowDiagram(const QString& fileName, bool withPermittivity) {
     TFastGraph& g = *ui_->fastgraph1;
     LoadMeasurement(g, fileName, MeasurementKind::Diagram);
-    g.YAxis.SetLog(session_.LogTraceA);
-    g.Y2Axis.SetLog(session_.LogTraceB);
+    g.YAxis.SetLog(session_.measuring.LogTraceA);
+    g.Y2Axis.SetLog(session_.measuring.LogTraceB);
     ShowOpenedRange(false);
     EvaluateLoadedSpot(withPermittivity);
 }
@@ -64,7 +64,7 @@ void TForm1::ShowDiagram(const QString& fileName, bool withPermittivity) {
 void TForm1::OpenMeasurement() {
     TFastGraph& g = *ui_->fastgraph1;
     // the name of the sample on screen, before the file replaces it
-    const BackupName backup{session_.BackupDir, QString::fromStdString(TimeStamp()),
+    const BackupName backup{session_.records.BackupDir, QString::fromStdString(TimeStamp()),
                             FileSafeName(ui_->Edit4->text()), QStringLiteral("_dia.txt")};
     OpenDialog1.Filter = measurementfile::kOpenFilter;
     OpenDialog1.FilterIndex = measurementfile::DataTable;
@@ -81,9 +81,8 @@ void TForm1::OpenMeasurement() {
     WriteDataTableBackup(backup);
     // Nothing of the measurement on screen is judged any more: what the new
     // file holds is shown and judged, the rest stays "---" without a verdict.
-    ClearResults({ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27, ui_->Label28, ui_->Label29,
-                  ui_->Label30, ui_->Label31});
-    session_.ResonanceMarked = false;
+    ClearResults(kAllResults);
+    session_.graph.ResonanceMarked = false;
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet3); // "Measurement"
     // the type picked in the dialog decides, not the file name's extension
     if (answer->FilterIndex == measurementfile::Diagram) {
@@ -139,7 +138,8 @@ void TForm1::SaveMeasurement() {
 void TForm1::OpenStartupFile() {
     const QString file = options_.Arguments.value(0);
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-    for (const QString& line : {options_.ProgramPath, file, session_.BackupDir, session_.DataDir})
+    for (const QString& line :
+         {options_.ProgramPath, file, session_.records.BackupDir, session_.records.DataDir})
         ui_->Memo2->appendPlainText(line);
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet3);
     ShowDiagram(file, true);

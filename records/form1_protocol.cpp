@@ -59,17 +59,17 @@ void TForm1::AddHeader() {
                      locale.toString(now.time(), QLocale::LongFormat), ui_->Edit8->text()))
         ui_->Memo1->appendPlainText(line);
     ui_->Memo1->appendPlainText(ColumnHeading(ShownResults()));
-    session_.ProtocolHeaderDue = false;
-    session_.ProtocolDirty = true;
+    session_.records.ProtocolHeaderDue = false;
+    session_.records.ProtocolDirty = true;
 }
 
 void TForm1::AddMeasuredData() {
     const QSignalBlocker programChange(ui_->Memo1);
     if (ui_->Memo1->toPlainText().isEmpty()) AddHeader();
-    if (session_.ProtocolHeaderDue) ui_->Memo1->appendPlainText(ColumnHeading(ShownResults()));
+    if (session_.records.ProtocolHeaderDue) ui_->Memo1->appendPlainText(ColumnHeading(ShownResults()));
     ui_->Memo1->appendPlainText(DataLine(ShownResults()));
-    session_.ProtocolHeaderDue = false;
-    session_.ProtocolDirty = true;
+    session_.records.ProtocolHeaderDue = false;
+    session_.records.ProtocolDirty = true;
 }
 
 bool TForm1::SaveProtocol() {
@@ -78,29 +78,29 @@ bool TForm1::SaveProtocol() {
     SaveDialog1.DefaultExt = QStringLiteral("txt");
     SaveDialog1.Title = QStringLiteral("Save Protocol...");
     SaveDialog1.OnTypeChange = nullptr;
-    if (!session_.ProtocolFileName.isEmpty())
-        SaveDialog1.FileName = QFileInfo(session_.ProtocolFileName).fileName();
+    if (!session_.records.ProtocolFileName.isEmpty())
+        SaveDialog1.FileName = QFileInfo(session_.records.ProtocolFileName).fileName();
     const auto answer = dialogs_.SaveFile(SaveDialog1);
     if (!answer) return false;
     if (QFileInfo::exists(answer->FileName) &&
         dialogs_.MessageDlg(QStringLiteral("Overwrite Existing File ?"), MsgKind::Confirmation, mbOKCancel) !=
             ModalResult::mrOK)
         return false;
-    session_.ProtocolFileName = answer->FileName;
+    session_.records.ProtocolFileName = answer->FileName;
     WriteTextLines(answer->FileName, MemoLines(ui_->Memo1));
-    session_.ProtocolDirty = false;
+    session_.records.ProtocolDirty = false;
     return true;
 }
 
 void TForm1::LoadProtocol() {
-    if (session_.ProtocolDirty) {
+    if (session_.records.ProtocolDirty) {
         const ModalResult r =
             dialogs_.MessageDlg(QStringLiteral("Save Old Protocol?"), MsgKind::Confirmation, mbYesNoCancel);
         if (r == ModalResult::mrCancel || r == ModalResult::mrNone) return;
         // a save asked for that did not happen keeps the protocol
         if (r == ModalResult::mrYes && !SaveProtocol()) return;
     }
-    const QString previous = session_.ProtocolFileName;
+    const QString previous = session_.records.ProtocolFileName;
     OpenDialog1.Filter = QStringLiteral("Protocol (txt)|*.txt");
     OpenDialog1.FilterIndex = 1;
     OpenDialog1.DefaultExt = QStringLiteral("txt");
@@ -108,11 +108,11 @@ void TForm1::LoadProtocol() {
     OpenDialog1.OnTypeChange = nullptr;
     const auto answer = dialogs_.OpenFile(OpenDialog1);
     if (!answer) return;
-    session_.ProtocolFileName = answer->FileName;
+    session_.records.ProtocolFileName = answer->FileName;
     const std::optional<QString> text = ReadProtocolText(answer->FileName);
     if (!text) {
         dialogs_.MessageDlg(QStringLiteral("File is too large!"), MsgKind::Error, mbOK);
-        session_.ProtocolFileName = previous;
+        session_.records.ProtocolFileName = previous;
         return;
     }
     {
@@ -127,10 +127,10 @@ void TForm1::LoadProtocol() {
 
 // Acts only on unsaved changes; a protocol that is saved stays as it is.
 void TForm1::DeleteProtocol() {
-    if (!session_.ProtocolDirty) return;
+    if (!session_.records.ProtocolDirty) return;
     const QStringList lines = MemoLines(ui_->Memo1);
     if (!lines.isEmpty())
-        WriteBackup({session_.BackupDir, QString::fromStdString(TimeStamp()),
+        WriteBackup({session_.records.BackupDir, QString::fromStdString(TimeStamp()),
                      FileSafeName(ui_->Edit4->text()), QStringLiteral("_prt.txt")},
                     [&](const QString& path) { WriteTextLines(path, lines); });
     const ModalResult r =
@@ -146,7 +146,7 @@ void TForm1::DeleteProtocol() {
 }
 
 bool TForm1::ProtocolMayBeLeft() {
-    if (endAnswered_ || !session_.ProtocolDirty) return true;
+    if (endAnswered_ || !session_.records.ProtocolDirty) return true;
     const ModalResult r =
         dialogs_.MessageDlg(QStringLiteral("Save Protocol?"), MsgKind::Confirmation, mbYesNoCancel);
     if (r == ModalResult::mrYes ? !SaveProtocol() : r != ModalResult::mrNo) return false;
@@ -164,7 +164,7 @@ void TForm1::WriteProtocolBackup(const BackupName& name, int first) {
 }
 
 void TForm1::AskSaveProtocolAtEnd() {
-    if (!endAnswered_ && session_.ProtocolDirty &&
+    if (!endAnswered_ && session_.records.ProtocolDirty &&
         dialogs_.MessageDlg(QStringLiteral("Save Changes in Protocol?"), MsgKind::Confirmation, mbYesNo) ==
             ModalResult::mrYes)
         SaveProtocol();
@@ -183,5 +183,6 @@ void TForm1::ConnectProtocolControls() {
     onClick(ui_->Button3, &TForm1::DeleteProtocol);
     // what the user types into the protocol is an unsaved change too, so that
     // ending the program asks before it is lost
-    connect(ui_->Memo1, &QPlainTextEdit::textChanged, this, [this] { session_.ProtocolDirty = true; });
+    connect(ui_->Memo1, &QPlainTextEdit::textChanged, this,
+            [this] { session_.records.ProtocolDirty = true; });
 }

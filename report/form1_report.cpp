@@ -1,72 +1,49 @@
-// "Print..." in the "File" menu and the hidden "Print Protocol".
+// "Print..." in the "File" menu and the hidden "Print Protocol": the report
+// area's controller built over the controls it reads, and its handlers
+// forwarded to it.
 #include "app/form1.h"
 #include "app/guard.h"
-#include "chart/fastgraph.h"
-#include "report/printlabels.h"
-#include "report/reportprint.h"
+#include "report/reportcontroller.h"
 #include "ui_form1.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QPrinter>
-
-void TForm1::PrintReport() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Quarvex Report"));
-    if (!dialogs_.PrintSetup(printer)) return;
-
-    // the shape's name as the report words it ("Plate" where the page says "Disc")
-    ui_->ComboBox5->setCurrentIndex(ui_->ComboBox3->currentIndex());
-    ReportFields f;
-    f.Material = ui_->Edit3->text();
-    f.SampleName = ui_->Edit4->text();
-    f.Notes = ui_->Edit6->text();
-    f.Operator = ui_->Edit8->text();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale = QLocale::system(); // date and time are for people
-    f.DateTime = locale.toString(now.date(), QLocale::ShortFormat) + " / " +
-                 locale.toString(now.time(), QLocale::LongFormat);
-    f.GeometryName =
-        kPrintLanguage == kPrintEnglish ? ui_->ComboBox5->currentText() : ui_->ComboBox3->currentText();
-    f.DistanceMM = ui_->Edit9->text();
-    f.AreaMM2 = ui_->Edit11->text();
-    f.Averaging = ui_->Edit12->text();
-    f.VoltageV = ui_->Edit14->text();
-    f.BiasV = ui_->Edit15->text();
-    f.SpotKHz = ui_->Edit7->text();
-    f.Capacity = ui_->Label24->text();
-    f.LossTangent = ui_->Label25->text();
-    f.Permittivity = ui_->Label27->text();
-    f.FMin = ui_->Label28->text();
-    f.FMax = ui_->Label29->text();
-    f.QMech = ui_->Label31->text();
-    f.KEff = ui_->Label30->text();
-    f.ModeCaption = ui_->Label21->text();
-    f.KMode = ui_->Label26->text();
-    f.VerdictCapacity = ui_->Label39->text();
-    f.VerdictLossTangent = ui_->Label40->text();
-    f.VerdictKEff = ui_->Label35->text();
-
-    TFastGraph& chart = *ui_->fastgraph1;
-    try {
-        PrintReportPage(printer, f, chart, kPrintLanguage);
-    } catch (...) {
-        chart.Repaint();
-        throw;
-    }
-    // the printer's rendering left its plot area and axis values behind
-    chart.Repaint();
-}
-
-void TForm1::PrintProtocol() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Quarvex Protocol"));
-    const QString text = ui_->Memo1->toPlainText();
-    PrintTextLines(printer, text.isEmpty() ? QStringList() : text.split(u'\n'));
-}
-
 void TForm1::ConnectReportControls() {
+    ReportControls c;
+    c.ReportShape = ui_->ComboBox5;
+    c.Shape = ui_->ComboBox3;
+    c.Material = ui_->Edit3;
+    c.SampleName = ui_->Edit4;
+    c.Notes = ui_->Edit6;
+    c.Operator = ui_->Edit8;
+    c.DistanceMM = ui_->Edit9;
+    c.AreaMM2 = ui_->Edit11;
+    c.Averaging = ui_->Edit12;
+    c.VoltageV = ui_->Edit14;
+    c.BiasV = ui_->Edit15;
+    c.SpotKHz = ui_->Edit7;
+    c.Capacity = ui_->Label24;
+    c.LossTangent = ui_->Label25;
+    c.Permittivity = ui_->Label27;
+    c.FMin = ui_->Label28;
+    c.FMax = ui_->Label29;
+    c.QMech = ui_->Label31;
+    c.KEff = ui_->Label30;
+    c.ModeCaption = ui_->Label21;
+    c.KMode = ui_->Label26;
+    c.VerdictCapacity = ui_->Label39;
+    c.VerdictLossTangent = ui_->Label40;
+    c.VerdictKEff = ui_->Label35;
+    c.Protocol = ui_->Memo1;
+    c.Chart = ui_->fastgraph1;
+    report_ = std::make_unique<ReportController>(dialogs_, c);
     connect(ui_->Drucken1, &QAction::triggered, this, [this] { Guarded(dialogs_, [&] { PrintReport(); }); });
     connect(ui_->Button14, &QAbstractButton::clicked, this,
             [this] { Guarded(dialogs_, [&] { PrintProtocol(); }); });
+}
+
+void TForm1::PrintReport() {
+    report_->PrintReport();
+}
+
+void TForm1::PrintProtocol() {
+    report_->PrintProtocol();
 }

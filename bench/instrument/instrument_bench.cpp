@@ -4,19 +4,26 @@
 // share (the device runs on another thread); the time column includes the
 // device and the loopback. The engine's run of the same exchange shows what
 // the acquisition engine adds.
-#include "app/session.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
+#include "instrument/measuringstate.h"
 #include "instrument/siclobject.h"
 #include "instrument/simlink.h"
 #include "simulator/analyzer.h"
 #include "simulator/server.h"
 #include "tests/instrument/cannedserver.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
+
+// The analyzer link with two buffers that the traces are read into.
+struct LinkWithTraces : MeasuringState {
+    std::array<double, 401> TraceA{};
+    std::array<double, 401> TraceB{};
+};
 
 std::string TraceReply() {
     std::string reply;
@@ -43,7 +50,7 @@ void BM_TraceReplyOverSocket(benchmark::State& state) {
 BENCHMARK(BM_TraceReplyOverSocket)->Unit(benchmark::kMicrosecond);
 
 // The analyzer traffic of "Read New Spectrum" without the spot measurement.
-void NewSpectrum(Session& s) {
+void NewSpectrum(LinkWithTraces& s) {
     SetSweepRange(s, s.DeviceStartKHz, 5000);
     SendCommand(s, "MEAS IMPH;SING");
     WaitComplete(s, 30000);
@@ -57,7 +64,7 @@ void NewSpectrum(Session& s) {
 }
 
 void Spectrum(benchmark::State& state, const std::string& interfaceName) {
-    Session s;
+    LinkWithTraces s;
     s.Sicl = std::make_shared<TSicl>(interfaceName, 2000);
     s.Sicl->OpenDevice(17, s.DeviceId);
     s.DeviceStartKHz = 0.04;

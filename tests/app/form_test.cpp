@@ -226,35 +226,35 @@ TEST_F(FormTest, EnabledHiddenAndLook) {
 }
 
 TEST_F(FormTest, SessionStartValuesAndWorkingFolders) {
-    EXPECT_EQ(session.AppDir, appDir.path());
-    EXPECT_EQ(session.BackupDir, appDir.file("backup/"));
-    EXPECT_EQ(session.DataDir, appDir.file("data/"));
-    EXPECT_TRUE(QFileInfo(session.BackupDir).isDir());
-    EXPECT_TRUE(QFileInfo(session.DataDir).isDir());
-    EXPECT_EQ(form->OpenDialog1.InitialDir, session.DataDir);
-    EXPECT_EQ(form->SaveDialog1.InitialDir, session.DataDir);
+    EXPECT_EQ(session.records.AppDir, appDir.path());
+    EXPECT_EQ(session.records.BackupDir, appDir.file("backup/"));
+    EXPECT_EQ(session.records.DataDir, appDir.file("data/"));
+    EXPECT_TRUE(QFileInfo(session.records.BackupDir).isDir());
+    EXPECT_TRUE(QFileInfo(session.records.DataDir).isDir());
+    EXPECT_EQ(form->OpenDialog1.InitialDir, session.records.DataDir);
+    EXPECT_EQ(form->SaveDialog1.InitialDir, session.records.DataDir);
 
-    EXPECT_EQ(session.ZoomStack[0].Start, 0.04);
-    EXPECT_EQ(session.ZoomStack[0].Stop, 110000);
-    EXPECT_EQ(session.ZoomLevel, 0);
-    EXPECT_EQ(session.SpanStart, 0); // until the first connect, zoom or range entry
-    EXPECT_EQ(session.SpanStop, 0);
-    EXPECT_EQ(session.OscLevelVolts, 0.5);
-    EXPECT_EQ(session.BiasVolts, 0);
-    EXPECT_EQ(session.ParamIndex, 1);
-    EXPECT_EQ(session.Averaging, 1);
-    EXPECT_TRUE(session.LogTraceA);
-    EXPECT_FALSE(session.LogTraceB);
-    EXPECT_EQ(session.CursorX, -200);
-    EXPECT_TRUE(session.ProtocolHeaderDue);
-    EXPECT_FALSE(session.ProtocolDirty);
-    EXPECT_EQ(session.DeviceId, 0);
-    EXPECT_EQ(session.ElectrodeDistanceMM, 1.0);
-    EXPECT_EQ(session.ElectrodeAreaMM2, 100); // as the "Sample" page shows it
-    EXPECT_FALSE(session.ResonanceMarked);
-    EXPECT_FALSE(session.PickMinPending);
-    EXPECT_FALSE(session.PickMaxPending);
-    EXPECT_TRUE(session.GraphMessage.isEmpty());
+    EXPECT_EQ(session.measuring.ZoomStack[0].Start, 0.04);
+    EXPECT_EQ(session.measuring.ZoomStack[0].Stop, 110000);
+    EXPECT_EQ(session.measuring.ZoomLevel, 0);
+    EXPECT_EQ(session.measuring.SpanStart, 0); // until the first connect, zoom or range entry
+    EXPECT_EQ(session.measuring.SpanStop, 0);
+    EXPECT_EQ(session.measuring.OscLevelVolts, 0.5);
+    EXPECT_EQ(session.measuring.BiasVolts, 0);
+    EXPECT_EQ(session.measuring.ParamIndex, 1);
+    EXPECT_EQ(session.measuring.Averaging, 1);
+    EXPECT_TRUE(session.measuring.LogTraceA);
+    EXPECT_FALSE(session.measuring.LogTraceB);
+    EXPECT_EQ(session.graph.CursorX, -200);
+    EXPECT_TRUE(session.records.ProtocolHeaderDue);
+    EXPECT_FALSE(session.records.ProtocolDirty);
+    EXPECT_EQ(session.measuring.DeviceId, 0);
+    EXPECT_EQ(session.geometry.ElectrodeDistanceMM, 1.0);
+    EXPECT_EQ(session.geometry.ElectrodeAreaMM2, 100); // as the "Sample" page shows it
+    EXPECT_FALSE(session.graph.ResonanceMarked);
+    EXPECT_FALSE(session.graph.PickMinPending);
+    EXPECT_FALSE(session.graph.PickMaxPending);
+    EXPECT_TRUE(session.graph.GraphMessage.isEmpty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 
     // oscillator level and bias come from the fields' texts
@@ -264,10 +264,10 @@ TEST_F(FormTest, SessionStartValuesAndWorkingFolders) {
     ui->Edit9->setText("0,5");
     ui->Edit11->setText("78.54");
     form->FormCreate();
-    EXPECT_EQ(session.OscLevelVolts, 0.25);
-    EXPECT_EQ(session.BiasVolts, 3.5);
-    EXPECT_EQ(session.ElectrodeDistanceMM, 0.5);
-    EXPECT_EQ(session.ElectrodeAreaMM2, 78.54);
+    EXPECT_EQ(session.measuring.OscLevelVolts, 0.25);
+    EXPECT_EQ(session.measuring.BiasVolts, 3.5);
+    EXPECT_EQ(session.geometry.ElectrodeDistanceMM, 0.5);
+    EXPECT_EQ(session.geometry.ElectrodeAreaMM2, 78.54);
     EXPECT_EQ(ui->Edit11->text(), "78.540");
 }
 
@@ -418,7 +418,7 @@ TEST_F(FormTest, EndingWithNothingToKeepAsksAndWritesNothing) {
     ui->Beenden1->trigger();
     form.reset();
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_TRUE(QDir(session.BackupDir).isEmpty());
+    EXPECT_TRUE(QDir(session.records.BackupDir).isEmpty());
 }
 
 TEST(RadioGroup, ItemIndexFollowsTheCheckedButton) {

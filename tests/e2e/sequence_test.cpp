@@ -104,7 +104,7 @@ TEST_P(StopMeasuring, LeavesTheChartAndTheNextSpectrumRight) {
     const auto shown = Points(*f.graph, 1);
     f.ui->Label30->setText("35.0");
     const QString capacity = f.ui->Label24->text();
-    const std::optional<double> capacitanceNF = f.session.CapacitanceNF;
+    const std::optional<double> capacitanceNF = f.session.results.CapacitanceNF;
     f.ui->Memo2->clear();
     sicl::Transcript::Global().Clear();
 
@@ -127,9 +127,9 @@ TEST_P(StopMeasuring, LeavesTheChartAndTheNextSpectrumRight) {
     EXPECT_EQ(Points(*f.graph, 1), shown);
     EXPECT_EQ(f.ui->Label30->text(), "35.0");
     EXPECT_EQ(f.ui->Label24->text(), capacity); // the spot values too, shown and behind
-    EXPECT_EQ(f.session.CapacitanceNF, capacitanceNF);
+    EXPECT_EQ(f.session.results.CapacitanceNF, capacitanceNF);
     EXPECT_EQ(f.Log(), QStringList{"Measurement stopped."});
-    EXPECT_TRUE(f.session.GraphMessage.isEmpty());
+    EXPECT_TRUE(f.session.graph.GraphMessage.isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(f.graph->findChild<QPushButton*>("StopButton")->isVisible());
     // the analyzer holds: no sweep runs on, none is restarted
@@ -200,10 +200,10 @@ TEST_F(Measuring, StopInTheCouplingFactorsReadEndsTheEvaluation) {
         for (const QLabel* l : {f.ui->Label26, f.ui->Label28, f.ui->Label29, f.ui->Label30, f.ui->Label31})
             now << l->text();
         EXPECT_EQ(now, shown);
-        EXPECT_EQ(f.session.KEffPercent, before.KEffPercent);
-        EXPECT_EQ(f.session.FoundMin, before.FoundMin);
-        EXPECT_EQ(f.session.FoundMax, before.FoundMax);
-        EXPECT_EQ(f.session.FMinKHz, before.FMinKHz);
+        EXPECT_EQ(f.session.results.KEffPercent, before.results.KEffPercent);
+        EXPECT_EQ(f.session.results.FoundMin, before.results.FoundMin);
+        EXPECT_EQ(f.session.results.FoundMax, before.results.FoundMax);
+        EXPECT_EQ(f.session.results.FMinKHz, before.results.FMinKHz);
         EXPECT_EQ(Points(*f.graph, 3), z);
         EXPECT_EQ(f.Log(), QStringList{"Measurement stopped."});
         f.ui->Memo2->clear();
@@ -248,7 +248,7 @@ TEST_F(Measuring, WindowStaysAliveAndTakesNoOtherActionDuringASweep) {
     const Strings sent = CommandsSent();
     EXPECT_EQ(CountOf(sent, "MEAS IMPH;SING"), 1);
     EXPECT_EQ(CountOf(sent, "STAR 100000.000"), 0);
-    EXPECT_EQ(f.session.SpanStart, 0.04);
+    EXPECT_EQ(f.session.measuring.SpanStart, 0.04);
     EXPECT_EQ(f.Count(3), 803);
     EXPECT_TRUE(f.Log().isEmpty()) << f.Log().join('\n').toStdString();
 }

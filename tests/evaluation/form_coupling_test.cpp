@@ -47,30 +47,32 @@ TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
     f.ui->Button7->click();    // "Read More Points" over 150 .. 250 kHz
     SetRange(f, "150", "250"); // it returns to the zoom entry: the range again
     const double cNF = sim::LowFrequencyCapacitance(sim::DefaultSample()) * 1e9;
-    f.session.CapacitanceNF = cNF;
+    f.session.results.CapacitanceNF = cNF;
     f.dialogs.MessageAnswers = {ModalResult::mrIgnore}; // in case it asks for more points
     f.ui->Button10->click();
 
     const auto [trueMin, trueMax] = ModelMinMaxKHz(150e3, 250e3);
     const double spacing = 100.0 / 400;
-    EXPECT_NEAR(f.session.FoundMin, trueMin, spacing);
-    EXPECT_NEAR(f.session.FoundMax, trueMax, spacing);
-    const CouplingResult truth = Couple(trueMin, trueMax, VibrationMode::kt, f.session.FoundMinZ, cNF);
+    EXPECT_NEAR(f.session.results.FoundMin, trueMin, spacing);
+    EXPECT_NEAR(f.session.results.FoundMax, trueMax, spacing);
+    const CouplingResult truth =
+        Couple(trueMin, trueMax, VibrationMode::kt, f.session.results.FoundMinZ, cNF);
     // how far one spacing moves the results
     const CouplingResult moved =
-        Couple(trueMin - spacing, trueMax + spacing, VibrationMode::kt, f.session.FoundMinZ, cNF);
-    ASSERT_TRUE(f.session.KEffPercent);
-    EXPECT_NEAR(*f.session.KEffPercent, truth.KEffPercent, std::fabs(moved.KEffPercent - truth.KEffPercent));
-    EXPECT_NEAR(f.session.KModePercent, *truth.KModePercent,
+        Couple(trueMin - spacing, trueMax + spacing, VibrationMode::kt, f.session.results.FoundMinZ, cNF);
+    ASSERT_TRUE(f.session.results.KEffPercent);
+    EXPECT_NEAR(*f.session.results.KEffPercent, truth.KEffPercent,
+                std::fabs(moved.KEffPercent - truth.KEffPercent));
+    EXPECT_NEAR(f.session.results.KModePercent, *truth.KModePercent,
                 std::fabs(*moved.KModePercent - *truth.KModePercent));
-    EXPECT_NEAR(f.session.QMech, truth.QMech, std::fabs(moved.QMech - truth.QMech));
-    EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.FoundMin));
-    EXPECT_EQ(f.ui->Label29->text().toStdString(), FormatFixed(1, 3, f.session.FoundMax));
-    EXPECT_EQ(f.ui->Label30->text().toStdString(), FormatFixed(1, 2, *f.session.KEffPercent));
-    EXPECT_EQ(f.ui->Label31->text().toStdString(), FormatFixed(1, 0, f.session.QMech));
-    EXPECT_TRUE(f.session.ResonanceMarked);
-    EXPECT_EQ(f.session.FMinKHz, f.session.FoundMin);
-    EXPECT_EQ(f.session.FMaxKHz, f.session.FoundMax);
+    EXPECT_NEAR(f.session.results.QMech, truth.QMech, std::fabs(moved.QMech - truth.QMech));
+    EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.results.FoundMin));
+    EXPECT_EQ(f.ui->Label29->text().toStdString(), FormatFixed(1, 3, f.session.results.FoundMax));
+    EXPECT_EQ(f.ui->Label30->text().toStdString(), FormatFixed(1, 2, *f.session.results.KEffPercent));
+    EXPECT_EQ(f.ui->Label31->text().toStdString(), FormatFixed(1, 0, f.session.results.QMech));
+    EXPECT_TRUE(f.session.graph.ResonanceMarked);
+    EXPECT_EQ(f.session.results.FMinKHz, f.session.results.FoundMin);
+    EXPECT_EQ(f.session.results.FMaxKHz, f.session.results.FoundMax);
 
     // the command-line evaluation of the saved diagram gives the same values
     const QString diagram = f.appDir.file("measured.dia");
@@ -80,11 +82,11 @@ TEST(CouplingFactorOnTheSimulator, FindsThePlanarModeAndComputesFromIt) {
     ASSERT_EQ(RunCli({"evaluate", diagram}, outStream, errStream), kCliOk) << err.toStdString();
     outStream.flush();
     const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
-    EXPECT_EQ(o["fmin_kHz"].toDouble(), f.session.FoundMin);
-    EXPECT_EQ(o["fmax_kHz"].toDouble(), f.session.FoundMax);
-    EXPECT_EQ(o["zmin_ohm"].toDouble(), f.session.FoundMinZ);
-    EXPECT_EQ(o["keff_percent"].toDouble(), f.session.KEffPercent);
-    EXPECT_EQ(o["kmode_percent"].toDouble(), f.session.KModePercent);
+    EXPECT_EQ(o["fmin_kHz"].toDouble(), f.session.results.FoundMin);
+    EXPECT_EQ(o["fmax_kHz"].toDouble(), f.session.results.FoundMax);
+    EXPECT_EQ(o["zmin_ohm"].toDouble(), f.session.results.FoundMinZ);
+    EXPECT_EQ(o["keff_percent"].toDouble(), f.session.results.KEffPercent);
+    EXPECT_EQ(o["kmode_percent"].toDouble(), f.session.results.KModePercent);
 }
 
 // A chart without an analyzer: series 1 and the window set by hand.
@@ -122,21 +124,21 @@ TEST(CouplingFactorButton, RefusalsLeaveTheResults) {
             f.graph->AddPoint(1, x, y);
         f.graph->XAxis.Min = 0;
         f.graph->XAxis.Max = 200;
-        f.session.KEffPercent = 12.5;
-        f.session.FMinKHz = f.session.FMaxKHz = -7;
+        f.session.results.KEffPercent = 12.5;
+        f.session.results.FMinKHz = f.session.results.FMaxKHz = -7;
         // an earlier search, which a refusal keeps
-        f.session.FoundMin = 20;
-        f.session.FoundMax = 40;
+        f.session.results.FoundMin = 20;
+        f.session.results.FoundMax = 40;
         f.ui->Button10->click();
         ASSERT_EQ(f.dialogs.Messages.size(), 1u) << c.name;
         EXPECT_EQ(f.dialogs.Messages[0].Text, c.message) << c.name;
         EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error) << c.name;
-        EXPECT_EQ(f.session.KEffPercent, 12.5) << c.name;
+        EXPECT_EQ(f.session.results.KEffPercent, 12.5) << c.name;
         EXPECT_EQ(f.ui->Label30->text(), "---") << c.name;
-        EXPECT_EQ(f.session.FMinKHz != -7, c.markersMoved) << c.name;
+        EXPECT_EQ(f.session.results.FMinKHz != -7, c.markersMoved) << c.name;
         if (c.points.empty() || c.points[0].first < 200) continue;
-        EXPECT_EQ(f.session.FoundMin, 20) << c.name;
-        EXPECT_EQ(f.session.FoundMax, 40) << c.name;
+        EXPECT_EQ(f.session.results.FoundMin, 20) << c.name;
+        EXPECT_EQ(f.session.results.FoundMax, 40) << c.name;
 
         // the command line refuses the same chart with the same words
         const QString diagram = f.appDir.file("outside.dia");
@@ -184,13 +186,13 @@ TEST(CouplingFactorButton, AsksForMorePointsOnlyWhenTheyCanBeRead) {
 TEST(ModeList, CaptionRecomputationAndProtocolHeading) {
     Fixture f;
     f.Trace({{100, 10}, {105, 100}, {110, 1000}}, 0, 200);
-    f.session.ProtocolHeaderDue = false;
+    f.session.records.ProtocolHeaderDue = false;
     // before any search: caption only
     f.ui->ComboBox4->setCurrentIndex(0);
     f.form->ComboBox4Change();
     EXPECT_EQ(f.ui->Label21->text(), "k31      [%]");
     EXPECT_EQ(f.ui->Label26->text(), "---");
-    EXPECT_TRUE(f.session.ProtocolHeaderDue);
+    EXPECT_TRUE(f.session.records.ProtocolHeaderDue);
     f.ui->Button10->click();
     EXPECT_EQ(f.ui->Label26->text(), "46.35");
     for (const auto& [index, caption, value] :
@@ -209,11 +211,11 @@ TEST(ModeList, AFormulaWithoutRealSolutionStopsAfterKeff) {
     f.ui->Button10->click();
     ASSERT_EQ(f.dialogs.Messages.size(), 1u);
     EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error);
-    ASSERT_TRUE(f.session.KEffPercent);
-    EXPECT_NEAR(*f.session.KEffPercent, 100 * std::sqrt(1 - 1 / (2.9 * 2.9)), 1e-9);
+    ASSERT_TRUE(f.session.results.KEffPercent);
+    EXPECT_NEAR(*f.session.results.KEffPercent, 100 * std::sqrt(1 - 1 / (2.9 * 2.9)), 1e-9);
     EXPECT_EQ(f.ui->Label30->text(), "---");
     EXPECT_EQ(f.ui->Label26->text(), "---");
-    EXPECT_FALSE(f.session.ResonanceMarked);
+    EXPECT_FALSE(f.session.graph.ResonanceMarked);
 }
 
 TEST(Markers, DrawnAtTheirColumnsOverThePlot) {
@@ -262,7 +264,7 @@ TEST(TypedRange, KeptThroughEveryStepThatRestoresTheZoom) {
                 QApplication::sendEvent(f.graph, &event);
             }
         }
-        ASSERT_FALSE(f.session.PickMinPending || f.session.PickMaxPending);
+        ASSERT_FALSE(f.session.graph.PickMinPending || f.session.graph.PickMaxPending);
     };
     const Case cases[] = {
         {"Read More through the coupling factor's question",
@@ -295,10 +297,10 @@ TEST(TypedRange, KeptThroughEveryStepThatRestoresTheZoom) {
         f.ui->Button10->click();
         for (qsizetype i = asked; i < f.dialogs.Messages.size(); ++i)
             EXPECT_NE(f.dialogs.Messages[i].Kind, MsgKind::Error) << f.dialogs.Messages[i].Text.toStdString();
-        EXPECT_GT(f.session.FoundMin, 150);
-        EXPECT_LT(f.session.FoundMax, 250);
-        EXPECT_LT(f.session.FoundMin, f.session.FoundMax);
-        EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.FoundMin));
+        EXPECT_GT(f.session.results.FoundMin, 150);
+        EXPECT_LT(f.session.results.FoundMax, 250);
+        EXPECT_LT(f.session.results.FoundMin, f.session.results.FoundMax);
+        EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, f.session.results.FoundMin));
         // and zooming out returns to the range before the typed Start and Stop
         const TPlotRect r = f.graph->PlotRect;
         const QPointF at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);

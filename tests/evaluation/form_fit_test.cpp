@@ -136,9 +136,9 @@ TEST(FitWindow, AroundTheFoundResonanceAndThePlanarMode) {
     EXPECT_FALSE(d->UseFoundResonance());
     f.dialogs.MessageAnswers = {ModalResult::mrIgnore};
     f.ui->Button10->click(); // "Coupling Factor"
-    ASSERT_NE(f.session.FoundMin, f.session.FoundMax);
+    ASSERT_NE(f.session.results.FoundMin, f.session.results.FoundMax);
     ASSERT_TRUE(d->UseFoundResonance());
-    const double lo = f.session.FoundMin, hi = f.session.FoundMax;
+    const double lo = f.session.results.FoundMin, hi = f.session.results.FoundMax;
     EXPECT_EQ(d->FromField()->text().toStdString(), FormatFixed(1, 3, lo - 0.5 * (hi - lo)));
     EXPECT_EQ(d->ToField()->text().toStdString(), FormatFixed(1, 3, hi + 0.5 * (hi - lo)));
 

@@ -19,7 +19,7 @@ namespace {
 struct Chart : MeasuringForm {
     Chart() {
         graph->resize(655, 446);
-        session.ZoomStack[0] = ZoomEntry{500, 100};
+        session.measuring.ZoomStack[0] = ZoomEntry{500, 100};
         for (int i = 0; i <= 400; ++i) {
             const double f = 100 + i;
             graph->AddPoint(3, f, 1000 + (f - 250) * (f - 250));
@@ -81,14 +81,14 @@ TEST(RubberBand, DragsEitherWayZoomIntoTheSameBand) {
         const int left = f.Plot().Left;
         const double f0 = f.KHzAt(left + 80), f1 = f.KHzAt(left + 260);
         f.Drag(left + c.from, left + c.to);
-        EXPECT_EQ(f.session.ZoomLevel, 1) << c.name;
+        EXPECT_EQ(f.session.measuring.ZoomLevel, 1) << c.name;
         EXPECT_DOUBLE_EQ(f.graph->XAxis.Min, f0) << c.name;
         EXPECT_DOUBLE_EQ(f.graph->XAxis.Max, f1) << c.name;
-        EXPECT_EQ(f.session.ZoomStack[1].Start, f.graph->XAxis.Min) << c.name;
-        EXPECT_EQ(f.session.ZoomStack[1].Stop, f.graph->XAxis.Max) << c.name;
+        EXPECT_EQ(f.session.measuring.ZoomStack[1].Start, f.graph->XAxis.Min) << c.name;
+        EXPECT_EQ(f.session.measuring.ZoomStack[1].Stop, f.graph->XAxis.Max) << c.name;
         EXPECT_EQ(f.Field(f.ui->Edit1), FormatFixed(1, 3, f0)) << c.name;
         EXPECT_EQ(f.Field(f.ui->Edit2), FormatFixed(1, 3, f1)) << c.name;
-        EXPECT_FALSE(f.session.Dragging) << c.name;
+        EXPECT_FALSE(f.session.graph.Dragging) << c.name;
         shown.emplace_back(f.graph->XAxis.Min, f.graph->XAxis.Max);
     }
     EXPECT_EQ(shown[0], shown[1]);
@@ -105,7 +105,7 @@ TEST(RubberBand, ClickOrDragOfUpToFivePixelsDoesNotZoom) {
         const QImage before = f.graph->Canvas().copy();
         const int paints = f.graph->PaintCount();
         f.Drag(f.Plot().Left + c.from, f.Plot().Left + c.to);
-        EXPECT_EQ(f.session.ZoomLevel, c.zooms ? 1 : 0) << c.from << " " << c.to;
+        EXPECT_EQ(f.session.measuring.ZoomLevel, c.zooms ? 1 : 0) << c.from << " " << c.to;
         EXPECT_EQ(f.graph->XAxis.Min != 100, c.zooms) << c.from << " " << c.to;
         if (!c.zooms) {
             // the band is gone, no line stays, nothing was rendered again
@@ -128,17 +128,17 @@ TEST(Zoom, FiftyOneZoomInsKeepLevelFiftyAndFiftyRightClicksReturnToTheFullRange)
         f.Drag(f.Plot().Left + 10, f.Plot().Right - 10);
         spans.emplace_back(f.graph->XAxis.Min, f.graph->XAxis.Max);
     }
-    EXPECT_EQ(f.session.ZoomLevel, 50);
-    EXPECT_EQ(f.session.ZoomStack[50].Start, spans[50].first); // the 51st replaced the 50th
-    EXPECT_EQ(f.session.ZoomStack[49].Start, spans[48].first);
+    EXPECT_EQ(f.session.measuring.ZoomLevel, 50);
+    EXPECT_EQ(f.session.measuring.ZoomStack[50].Start, spans[50].first); // the 51st replaced the 50th
+    EXPECT_EQ(f.session.measuring.ZoomStack[49].Start, spans[48].first);
     EXPECT_LT(spans[50].second - spans[50].first, spans[49].second - spans[49].first);
 
     // zoom out with the right button, one level each; the middle one counts as well
     for (int level = 49; level >= 0; --level) {
         f.Click(f.Plot().Left + 100, level == 25 ? Qt::MiddleButton : Qt::RightButton);
-        ASSERT_EQ(f.session.ZoomLevel, level);
-        EXPECT_EQ(f.graph->XAxis.Min, f.session.ZoomStack[level].Start) << level;
-        EXPECT_EQ(f.graph->XAxis.Max, f.session.ZoomStack[level].Stop) << level;
+        ASSERT_EQ(f.session.measuring.ZoomLevel, level);
+        EXPECT_EQ(f.graph->XAxis.Min, f.session.measuring.ZoomStack[level].Start) << level;
+        EXPECT_EQ(f.graph->XAxis.Max, f.session.measuring.ZoomStack[level].Stop) << level;
     }
     EXPECT_EQ(f.graph->XAxis.Min, 100);
     EXPECT_EQ(f.graph->XAxis.Max, 500);
@@ -149,7 +149,7 @@ TEST(Zoom, FiftyOneZoomInsKeepLevelFiftyAndFiftyRightClicksReturnToTheFullRange)
     const int paints = f.graph->PaintCount();
     f.ui->Edit1->setText("123");
     f.Click(f.Plot().Left + 100, Qt::RightButton);
-    EXPECT_EQ(f.session.ZoomLevel, 0);
+    EXPECT_EQ(f.session.measuring.ZoomLevel, 0);
     EXPECT_EQ(f.graph->PaintCount(), paints);
     EXPECT_EQ(f.Field(f.ui->Edit1), "123");
 }
@@ -168,7 +168,7 @@ TEST(CursorLine, FollowsThePointerAndDrawnTwiceRestoresThePicture) {
         ASSERT_EQ(withLine.pixel(x, y), expected) << y;
         ASSERT_EQ(withLine.pixel(x + 1, y), before.pixel(x + 1, y)) << y;
     }
-    EXPECT_EQ(f.session.CursorX, x);
+    EXPECT_EQ(f.session.graph.CursorX, x);
     // the line moves: the old column comes back
     f.Move(x + 30);
     f.Move(x);
@@ -181,10 +181,10 @@ TEST(CursorLine, FollowsThePointerAndDrawnTwiceRestoresThePicture) {
     EXPECT_EQ(f.graph->Canvas(), before);
     // left of the plot the line stands one column right of its edge
     f.Move(r.Left - 40);
-    EXPECT_EQ(f.session.CursorX, r.Left + 1);
+    EXPECT_EQ(f.session.graph.CursorX, r.Left + 1);
     // a rendering wipes it
     f.graph->Repaint();
-    EXPECT_EQ(f.session.CursorX, -200);
+    EXPECT_EQ(f.session.graph.CursorX, -200);
     EXPECT_EQ(f.graph->Canvas(), before);
 }
 
@@ -194,8 +194,8 @@ TEST(ManualPick, WithoutDataRefuses) {
     ASSERT_EQ(f.dialogs.Messages.size(), 1u);
     EXPECT_EQ(f.dialogs.Messages[0].Text, "No Measurement Data!");
     EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error);
-    EXPECT_FALSE(f.session.PickMinPending);
-    EXPECT_FALSE(f.session.ResonanceMarked);
+    EXPECT_FALSE(f.session.graph.PickMinPending);
+    EXPECT_FALSE(f.session.graph.ResonanceMarked);
 }
 
 TEST(ManualPick, TwoClicksGiveTheCouplingFactorInEitherOrder) {
@@ -211,27 +211,27 @@ TEST(ManualPick, TwoClicksGiveTheCouplingFactorInEitherOrder) {
     };
     for (const Case& c : cases) {
         Chart f;
-        f.session.CapacitanceNF = 1; // Q(mech) is 0 all the same: no automatic search gave |Z|min
+        f.session.results.CapacitanceNF = 1; // Q(mech) is 0 all the same: no automatic search gave |Z|min
         f.ui->ComboBox4->setCurrentIndex(static_cast<int>(c.mode));
         f.ui->ComboBox1->setCurrentIndex(3); // another parameter: the pick shows |Z| again
         f.ui->Button9->click();
         EXPECT_EQ(f.ui->ComboBox1->currentIndex(), 0) << c.name;
-        EXPECT_EQ(f.session.GraphMessage, "Please click |Z| Minimum f(min)... ") << c.name;
-        EXPECT_EQ(f.session.FMinKHz, -200) << c.name;
-        EXPECT_EQ(f.session.FMaxKHz, -200) << c.name;
-        EXPECT_TRUE(f.session.ResonanceMarked) << c.name;
+        EXPECT_EQ(f.session.graph.GraphMessage, "Please click |Z| Minimum f(min)... ") << c.name;
+        EXPECT_EQ(f.session.results.FMinKHz, -200) << c.name;
+        EXPECT_EQ(f.session.results.FMaxKHz, -200) << c.name;
+        EXPECT_TRUE(f.session.graph.ResonanceMarked) << c.name;
 
         const double fFirst = f.KHzAt(f.Plot().Left + c.first);
         const double fSecond = f.KHzAt(f.Plot().Left + c.second);
         // the first pick is dragged over more than a band's width: no zoom all the same
         f.Drag(f.Plot().Left + c.first + 60, f.Plot().Left + c.first);
-        EXPECT_EQ(f.session.ZoomLevel, 0) << c.name;
+        EXPECT_EQ(f.session.measuring.ZoomLevel, 0) << c.name;
         EXPECT_EQ(f.graph->XAxis.Min, 100) << c.name;
-        EXPECT_DOUBLE_EQ(f.session.FMinKHz, fFirst) << c.name;
-        EXPECT_EQ(f.session.FMaxKHz, 0) << c.name;
+        EXPECT_DOUBLE_EQ(f.session.results.FMinKHz, fFirst) << c.name;
+        EXPECT_EQ(f.session.results.FMaxKHz, 0) << c.name;
         EXPECT_EQ(f.ui->Label28->text().toStdString(), FormatFixed(1, 3, fFirst)) << c.name;
-        EXPECT_EQ(f.session.GraphMessage, "Please click on |Z| Maximum f(max)... ") << c.name;
-        EXPECT_TRUE(f.session.PickMaxPending) << c.name;
+        EXPECT_EQ(f.session.graph.GraphMessage, "Please click on |Z| Maximum f(max)... ") << c.name;
+        EXPECT_TRUE(f.session.graph.PickMaxPending) << c.name;
 
         f.Click(f.Plot().Left + c.second);
         const CouplingResult expected = Couple(fFirst, fSecond, c.mode, 0, 1);
@@ -244,15 +244,15 @@ TEST(ManualPick, TwoClicksGiveTheCouplingFactorInEitherOrder) {
         EXPECT_EQ(f.ui->Label26->text().toStdString(), FormatFixed(1, 2, *expected.KModePercent)) << c.name;
         EXPECT_EQ(f.ui->Label31->text(), "0") << c.name;
         // the markers stay where the user clicked
-        EXPECT_DOUBLE_EQ(f.session.FMinKHz, fFirst) << c.name;
-        EXPECT_DOUBLE_EQ(f.session.FMaxKHz, fSecond) << c.name;
-        EXPECT_TRUE(f.session.GraphMessage.isEmpty()) << c.name;
-        EXPECT_FALSE(f.session.PickMinPending || f.session.PickMaxPending) << c.name;
+        EXPECT_DOUBLE_EQ(f.session.results.FMinKHz, fFirst) << c.name;
+        EXPECT_DOUBLE_EQ(f.session.results.FMaxKHz, fSecond) << c.name;
+        EXPECT_TRUE(f.session.graph.GraphMessage.isEmpty()) << c.name;
+        EXPECT_FALSE(f.session.graph.PickMinPending || f.session.graph.PickMaxPending) << c.name;
         EXPECT_EQ(f.dialogs.Sounds, 1) << c.name; // back to the zoom span
         EXPECT_TRUE(f.dialogs.Messages.empty()) << c.name;
         // a further click is an ordinary one again
         f.Click(f.Plot().Left + 30);
-        EXPECT_DOUBLE_EQ(f.session.FMaxKHz, fSecond) << c.name;
+        EXPECT_DOUBLE_EQ(f.session.results.FMaxKHz, fSecond) << c.name;
     }
 }
 
@@ -263,7 +263,7 @@ TEST(ManualPick, AClickAtThePlotsLeftEdgePicksTheWindowsStart) {
         f.graph->Repaint();
         f.ui->Button9->click();
         f.Click(f.Plot().Left + offset);
-        EXPECT_EQ(f.session.FMinKHz, 123.456) << offset;
+        EXPECT_EQ(f.session.results.FMinKHz, 123.456) << offset;
         EXPECT_EQ(f.ui->Label28->text(), "123.456") << offset;
     }
 }
@@ -276,7 +276,7 @@ TEST(ManualPick, MarkersDrawnWhereClicked) {
     f.Click(xMax);
     f.graph->Repaint(); // the rendering asked for at the end of the pick (the chart is not shown)
     const QImage with = f.graph->Canvas().copy();
-    f.session.ResonanceMarked = false;
+    f.session.graph.ResonanceMarked = false;
     f.graph->Repaint();
     const QImage without = f.graph->Canvas().copy();
     const TPlotRect r = f.Plot();

@@ -105,7 +105,7 @@ TEST_F(SamplePage, GeometryTable) {
         EXPECT_EQ(ui->Edit10->text(), c.first);
         EXPECT_EQ(ui->Edit5->text(), c.second);
         EXPECT_EQ(ui->Edit11->text(), c.area);
-        EXPECT_NEAR(session.ElectrodeAreaMM2, c.areaMM2, 1e-9);
+        EXPECT_NEAR(session.geometry.ElectrodeAreaMM2, c.areaMM2, 1e-9);
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(SamplePage, ElectrodeDistanceAndItsDefault) {
     for (const auto& c : cases) {
         Enter(ui->Edit9, c.typed);
         EXPECT_EQ(ui->Edit9->text(), c.shown) << c.typed.toStdString();
-        EXPECT_EQ(session.ElectrodeDistanceMM, c.mm) << c.typed.toStdString();
+        EXPECT_EQ(session.geometry.ElectrodeDistanceMM, c.mm) << c.typed.toStdString();
     }
 }
 

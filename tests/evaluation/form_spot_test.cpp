@@ -22,8 +22,8 @@ class SpotEvaluation : public SampleForm {
     }
     QStringList Results() const { return {ui->Label24->text(), ui->Label25->text(), ui->Label27->text()}; }
     void Measured(double z, double theta) {
-        session.SpotZ = z;
-        session.SpotTheta = theta;
+        session.results.SpotZ = z;
+        session.results.SpotTheta = theta;
     }
 };
 
@@ -49,16 +49,16 @@ TEST_F(SpotEvaluation, FromTheMeasuredImpedance) {
         Start({kType});
         Choose(1);
         ui->Edit7->setText(c.spotKHz);
-        session.ElectrodeDistanceMM = 1;
-        session.ElectrodeAreaMM2 = c.areaMM2;
-        session.PermittivityRel = -1; // untouched without the permittivity
+        session.geometry.ElectrodeDistanceMM = 1;
+        session.geometry.ElectrodeAreaMM2 = c.areaMM2;
+        session.results.PermittivityRel = -1; // untouched without the permittivity
         Measured(159154.943, -89);
         form->EvaluateSpot(c.withPermittivity);
         EXPECT_EQ(Results(), c.shown);
-        ASSERT_TRUE(session.LossTangentE4);
-        EXPECT_NEAR(*session.LossTangentE4, 174.55, 0.005);
+        ASSERT_TRUE(session.results.LossTangentE4);
+        EXPECT_NEAR(*session.results.LossTangentE4, 174.55, 0.005);
         if (!c.withPermittivity) {
-            EXPECT_EQ(session.PermittivityRel, -1);
+            EXPECT_EQ(session.results.PermittivityRel, -1);
         }
         EXPECT_EQ(Verdicts(), (QStringList{c.capVerdict, "OK", "---"}));
     }
@@ -71,13 +71,13 @@ TEST_F(SpotEvaluation, NothingMeasuredIsNotEvaluated) {
     for (const Case c : {Case{0, -89}, Case{159154.943, 0}, Case{0, 0}}) {
         SCOPED_TRACE(c.z);
         ui->Memo2->clear();
-        session.CapacitanceNF = 1.5; // an earlier result
-        session.LossTangentE4 = 20;
+        session.results.CapacitanceNF = 1.5; // an earlier result
+        session.results.LossTangentE4 = 20;
         Measured(c.z, c.theta);
         form->EvaluateSpot(true);
         EXPECT_EQ(Results(), (QStringList{"---", "---", "---"}));
-        EXPECT_EQ(session.CapacitanceNF, 1.5);
-        EXPECT_EQ(session.LossTangentE4, 20);
+        EXPECT_EQ(session.results.CapacitanceNF, 1.5);
+        EXPECT_EQ(session.results.LossTangentE4, 20);
         EXPECT_EQ(Log(), QStringList{kNothingMeasured});
         EXPECT_TRUE(dialogs.Messages.isEmpty());
     }

@@ -1,6 +1,7 @@
 // The chart's mouse rules without a window: columns to frequencies, the
 // columns the cursor line and the band may take, the band that zooms, and the
 // zoom history.
+#include "app/session.h"
 #include "evaluation/graphmouse.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +65,20 @@ TEST(ZoomHistory, FiftyLevelsTheTopEntryReplaced) {
     Session s;
     s.SetStartValues();
     for (int i = 1; i <= 51; ++i)
-        PushZoom(s.ZoomStack, s.ZoomLevel, i, 1000 - i);
-    EXPECT_EQ(s.ZoomLevel, 50);
-    EXPECT_EQ(s.ZoomStack[0].Start, 0.04); // the full range stays
-    EXPECT_EQ(s.ZoomStack[0].Stop, 110000);
-    EXPECT_EQ(s.ZoomStack[49].Start, 49);
-    EXPECT_EQ(s.ZoomStack[50].Start, 51); // the 51st replaced the 50th
-    EXPECT_EQ(s.ZoomStack[50].Stop, 949);
+        PushZoom(s.measuring.ZoomStack, s.measuring.ZoomLevel, i, 1000 - i);
+    EXPECT_EQ(s.measuring.ZoomLevel, 50);
+    EXPECT_EQ(s.measuring.ZoomStack[0].Start, 0.04); // the full range stays
+    EXPECT_EQ(s.measuring.ZoomStack[0].Stop, 110000);
+    EXPECT_EQ(s.measuring.ZoomStack[49].Start, 49);
+    EXPECT_EQ(s.measuring.ZoomStack[50].Start, 51); // the 51st replaced the 50th
+    EXPECT_EQ(s.measuring.ZoomStack[50].Stop, 949);
     int steps = 0;
-    while (PopZoom(s.ZoomLevel))
+    while (PopZoom(s.measuring.ZoomLevel))
         ++steps;
     EXPECT_EQ(steps, 50);
-    EXPECT_EQ(s.ZoomLevel, 0);
-    EXPECT_FALSE(PopZoom(s.ZoomLevel)); // at level 0 nothing happens
-    EXPECT_EQ(s.ZoomLevel, 0);
+    EXPECT_EQ(s.measuring.ZoomLevel, 0);
+    EXPECT_FALSE(PopZoom(s.measuring.ZoomLevel)); // at level 0 nothing happens
+    EXPECT_EQ(s.measuring.ZoomLevel, 0);
 }
 
 TEST(ZoomHistory, ShortStack) {

@@ -29,8 +29,8 @@ int main(int argc, char* argv[]) {
     form.ComboBox3Change();
     ui->Edit5->setText("0");
     form.Edit5Exit();
-    session.SpotZ = 159154.943;
-    session.SpotTheta = -89;
+    session.results.SpotZ = 159154.943;
+    session.results.SpotTheta = -89;
     form.EvaluateSpot(true);
     bool ok = true;
     for (const int page : {1, 2}) {

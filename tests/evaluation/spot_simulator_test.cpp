@@ -28,12 +28,12 @@ TEST(SpotMeasurementOnTheSimulator, CapacitanceAndLossTangentOfTheModel) {
         // one sweep of zero span at the spot frequency, in Hz
         EXPECT_EQ(CommandsSent().front(),
                   std::string("CENT ") + (spot[1] == '.' ? "1000.000" : "10000.000") + ";SPAN 0;SING");
-        ASSERT_TRUE(f.session.CapacitanceNF && f.session.LossTangentE4);
-        EXPECT_NEAR(*f.session.CapacitanceNF, cNF, 0.005 * cNF);
-        EXPECT_NEAR(*f.session.LossTangentE4, tanE4, 0.02 * tanE4);
-        EXPECT_EQ(f.ui->Label24->text().toStdString(), FormatFixed(1, 6, *f.session.CapacitanceNF));
-        EXPECT_EQ(f.ui->Label25->text().toStdString(), FormatFixed(1, 0, *f.session.LossTangentE4));
-        EXPECT_TRUE(f.session.GraphMessage.isEmpty());
+        ASSERT_TRUE(f.session.results.CapacitanceNF && f.session.results.LossTangentE4);
+        EXPECT_NEAR(*f.session.results.CapacitanceNF, cNF, 0.005 * cNF);
+        EXPECT_NEAR(*f.session.results.LossTangentE4, tanE4, 0.02 * tanE4);
+        EXPECT_EQ(f.ui->Label24->text().toStdString(), FormatFixed(1, 6, *f.session.results.CapacitanceNF));
+        EXPECT_EQ(f.ui->Label25->text().toStdString(), FormatFixed(1, 0, *f.session.results.LossTangentE4));
+        EXPECT_TRUE(f.session.graph.GraphMessage.isEmpty());
     }
 }
 
@@ -58,9 +58,9 @@ TEST(SpotMeasurementOnTheSimulator, PermittivityUsesTheShownGeometry) {
         const double shownDistance = ParseReal(f.ui->Edit9->text().toStdString());
         const double shownArea = ParseReal(f.ui->Edit11->text().toStdString());
         EXPECT_EQ(f.ui->Edit11->text(), c.area ? c.area : "100.000");
-        ASSERT_TRUE(f.session.CapacitanceNF.has_value());
-        const double eps = RelativePermittivity(*f.session.CapacitanceNF, shownDistance, shownArea);
-        EXPECT_DOUBLE_EQ(f.session.PermittivityRel, eps);
+        ASSERT_TRUE(f.session.results.CapacitanceNF.has_value());
+        const double eps = RelativePermittivity(*f.session.results.CapacitanceNF, shownDistance, shownArea);
+        EXPECT_DOUBLE_EQ(f.session.results.PermittivityRel, eps);
         EXPECT_EQ(f.ui->Label27->text().toStdString(), FormatFixed(1, 0, eps));
     }
 }

@@ -57,7 +57,7 @@ void ExpectSortedPairs(const TFastGraph& g) {
 struct RenderedMessages {
     explicit RenderedMessages(MeasuringForm& f) : form(f), previous(f.graph->OnAfterPaint) {
         f.graph->OnAfterPaint = [this](TFastGraph* g) {
-            texts << form.session.GraphMessage;
+            texts << form.session.graph.GraphMessage;
             const QCursor* c = QGuiApplication::overrideCursor();
             hourglass << (c && c->shape() == Qt::WaitCursor);
             previous(g);
@@ -128,12 +128,12 @@ TEST_F(Connected, ConnectLogsPresetsCompensatesAndShowsTheSamplePage) {
     EXPECT_TRUE(InOrder(sent, {"PRES", "*OPC?", "STAR?", "STOP?", "COMA", "*OPC?", "COMB", "*OPC?",
                                "COMSTA ON", "COMSTB ON", "POIN 401"}));
     EXPECT_EQ(sent.back(), "POIN 401");
-    EXPECT_EQ(session.DeviceStartKHz, 0.04);
-    EXPECT_EQ(session.DeviceStopKHz, 110000);
-    EXPECT_EQ(session.ZoomStack[0].Start, 0.04);
-    EXPECT_EQ(session.ZoomStack[0].Stop, 110000);
-    EXPECT_EQ(session.ZoomLevel, 0);
-    EXPECT_NE(session.DeviceId, 0);
+    EXPECT_EQ(session.measuring.DeviceStartKHz, 0.04);
+    EXPECT_EQ(session.measuring.DeviceStopKHz, 110000);
+    EXPECT_EQ(session.measuring.ZoomStack[0].Start, 0.04);
+    EXPECT_EQ(session.measuring.ZoomStack[0].Stop, 110000);
+    EXPECT_EQ(session.measuring.ZoomLevel, 0);
+    EXPECT_NE(session.measuring.DeviceId, 0);
     for (QWidget* b : {ui->Button6, ui->Button7, ui->Button8, ui->Button11, ui->Button13, ui->Button17})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     ASSERT_GE(f.dialogs.Messages.size(), 2);
@@ -161,8 +161,8 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
     std::vector<TFastPoint> theta(graph.Series[4].Points.begin(), graph.Series[4].Points.end());
     const auto spot = std::find_if(z.begin(), z.end(), [](const TFastPoint& p) { return p.X == 1.0; });
     ASSERT_NE(spot, z.end());
-    EXPECT_EQ(spot->Y, session.SpotZ);
-    EXPECT_EQ(theta[spot - z.begin()].Y, session.SpotTheta);
+    EXPECT_EQ(spot->Y, session.results.SpotZ);
+    EXPECT_EQ(theta[spot - z.begin()].Y, session.results.SpotTheta);
     theta.erase(theta.begin() + (spot - z.begin()));
     z.erase(spot);
     // each point where the analyzer measured it: 400 steps per segment, both
@@ -226,17 +226,17 @@ TEST_F(Connected, NewSpectrumFillsTheRawAndDisplayedSeries) {
     EXPECT_TRUE(rendered.texts.contains("Measuring Loss Tangent..."));
     EXPECT_TRUE(rendered.texts.contains("Loading Overview..."));
     EXPECT_TRUE(rendered.hourglass.first());
-    EXPECT_TRUE(session.GraphMessage.isEmpty());
+    EXPECT_TRUE(session.graph.GraphMessage.isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(rendered.texts.last().isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     EXPECT_EQ(f.dialogs.Sounds, sounds + 2); // the spot measurement and the spectrum
-    EXPECT_FALSE(session.ResonanceMarked);
-    ASSERT_TRUE(session.CapacitanceNF);
+    EXPECT_FALSE(session.graph.ResonanceMarked);
+    ASSERT_TRUE(session.results.CapacitanceNF);
     EXPECT_EQ(ui->Label24->text().toStdString(),
-              FormatFixed(1, 6, *session.CapacitanceNF)); // the spot values
-    EXPECT_GT(*session.CapacitanceNF, 0);
+              FormatFixed(1, 6, *session.results.CapacitanceNF)); // the spot values
+    EXPECT_GT(*session.results.CapacitanceNF, 0);
     EXPECT_EQ(ui->Label30->text(), "---");
     EXPECT_EQ(ui->Edit1->text(), "0.040");
     EXPECT_EQ(ui->Edit2->text(), "110000.000");
@@ -251,8 +251,8 @@ TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     PressEnter(ui->Edit1);
     ui->Edit2->setText("200");
     PressEnter(ui->Edit2);
-    EXPECT_EQ(session.SpanStart, 100);
-    EXPECT_EQ(session.SpanStop, 200);
+    EXPECT_EQ(session.measuring.SpanStart, 100);
+    EXPECT_EQ(session.measuring.SpanStop, 200);
     EXPECT_EQ(graph.XAxis.Min, 100);
     EXPECT_EQ(graph.XAxis.Max, 200);
     const Strings sent = CommandsSent();
@@ -282,8 +282,8 @@ TEST_F(Connected, RangeFieldsZoomAndMorePointsFillTheSpan) {
     // range typed into the fields
     EXPECT_TRUE(
         InOrder(CommandsSent(), {"MEAS IMPH;SING", "*OPC?", "TRAC B", "OUTPDTRC?", "TRAC A", "OUTPDTRC?"}));
-    EXPECT_EQ(session.SpanStart, 100);
-    EXPECT_EQ(session.SpanStop, 200);
+    EXPECT_EQ(session.measuring.SpanStart, 100);
+    EXPECT_EQ(session.measuring.SpanStop, 200);
 }
 
 TEST_F(Connected, ZoomSendsTheSpanInAscendingOrder) {
@@ -326,7 +326,7 @@ TEST_F(Connected, PresetKeepsTheSession) {
     ui->Button13->click();
     EXPECT_EQ(CommandsSent(), (Strings{"PRES", "*OPC?"}));
     EXPECT_EQ(f.Log(), QStringList{"Agilent 4294A set to Presets."});
-    EXPECT_EQ(session.SpanStart, 100);
+    EXPECT_EQ(session.measuring.SpanStart, 100);
 }
 
 TEST_F(Connected, CalibrationRunsBothStepsOrStopsAtTheFirstBox) {
@@ -401,7 +401,7 @@ TEST(Reconnect, FollowsTheFieldsAndEnablesOnlyWhatFoundTheAnalyzer) {
     EXPECT_EQ(enabled(), 0);
     EXPECT_EQ(f.ui->PageControl1->currentIndex(), 0);
     EXPECT_TRUE(f.dialogs.Messages.isEmpty());
-    EXPECT_EQ(f.session.DeviceId, 0);
+    EXPECT_EQ(f.session.measuring.DeviceId, 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // the corrected interface name is the one opened
@@ -410,7 +410,7 @@ TEST(Reconnect, FollowsTheFieldsAndEnablesOnlyWhatFoundTheAnalyzer) {
     EXPECT_EQ(f.Log().value(1), "HPIB Controller initialized - sim0");
     EXPECT_EQ(f.Log().last(), "Calibration Complete.");
     EXPECT_EQ(enabled(), 6);
-    const std::int32_t found = f.session.DeviceId;
+    const std::int32_t found = f.session.measuring.DeviceId;
     EXPECT_NE(found, 0);
 
     // no analyzer at the address: the three lines, and the measuring buttons
@@ -423,7 +423,7 @@ TEST(Reconnect, FollowsTheFieldsAndEnablesOnlyWhatFoundTheAnalyzer) {
                                     "Error: Agilent 4294A not found!"}));
     EXPECT_EQ(enabled(), 0);
     EXPECT_EQ(f.ui->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(f.session.DeviceId, 0);
+    EXPECT_EQ(f.session.measuring.DeviceId, 0);
     const auto entries = sicl::Transcript::Global().Entries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].Id, found);
@@ -462,7 +462,7 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     EXPECT_EQ(sent.back(), "HOLD");
     // the action ended as usual: cursor, message, analyzer display, buttons
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(f.session.GraphMessage.isEmpty());
+    EXPECT_TRUE(f.session.graph.GraphMessage.isEmpty());
     EXPECT_EQ(f.dialogs.Sounds, sounds); // no beep: the action did not finish
     EXPECT_EQ(f.dialogs.Messages.size(), messages);
     EXPECT_TRUE(f.ui->Button6->isEnabled());
@@ -490,7 +490,7 @@ TEST(AnalyzerFault, SilentAnalyzerEndsTheActionWithoutInventedPoints) {
     for (const auto& e : sicl::Transcript::Global().Entries())
         closed = closed || (e.Kind == '!' && e.Data == "iclose");
     EXPECT_TRUE(closed);
-    EXPECT_EQ(f.session.DeviceId, 0);
+    EXPECT_EQ(f.session.measuring.DeviceId, 0);
 }
 
 // A call that a VXI-11 gateway holds (the analyzer never completes its

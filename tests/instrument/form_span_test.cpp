@@ -84,7 +84,7 @@ TEST_F(FormSpanTest, ParameterRowsDeriveTheDisplayedPair) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         SelectParameter(c.row);
-        EXPECT_EQ(session.ParamIndex, c.row);
+        EXPECT_EQ(session.measuring.ParamIndex, c.row);
         ASSERT_EQ(Count(1), 2);
         ASSERT_EQ(Count(2), 2);
         const auto& a = graph->Series[1].Points;
@@ -121,7 +121,7 @@ TEST_F(FormSpanTest, ZeroRawValuesAreStoredBackAsTiny) {
 
 TEST_F(FormSpanTest, PermittivityNeedsAnElectrodeArea) {
     AddRaw(1, 1000, -60);
-    session.ElectrodeAreaMM2 = 0;
+    session.geometry.ElectrodeAreaMM2 = 0;
     SelectParameter(21);
     EXPECT_EQ(Count(1), 0);
     EXPECT_EQ(Count(2), 0);
@@ -132,17 +132,17 @@ TEST_F(FormSpanTest, OnlyTheUsersChoiceOfParameterRunsTheChange) {
     AddRaw(1, 1000, -60);
     ui->ComboBox1->setCurrentIndex(1); // the program's own selection
     EXPECT_EQ(Count(1), 0);
-    EXPECT_EQ(session.ParamIndex, 1);
+    EXPECT_EQ(session.measuring.ParamIndex, 1);
     emit ui->ComboBox1->activated(1); // the user's
-    EXPECT_EQ(session.ParamIndex, 2);
+    EXPECT_EQ(session.measuring.ParamIndex, 2);
     ASSERT_EQ(Count(1), 1);
     EXPECT_NEAR(graph->Series[1].Points[0].Y, 500, 1e-9);
 }
 
 TEST_F(FormSpanTest, ZoomOrdersTheSpanAndShowsIt) {
     form->zoom(200, 100);
-    EXPECT_EQ(session.SpanStart, 100);
-    EXPECT_EQ(session.SpanStop, 200);
+    EXPECT_EQ(session.measuring.SpanStart, 100);
+    EXPECT_EQ(session.measuring.SpanStop, 200);
     EXPECT_EQ(graph->XAxis.Min, 100);
     EXPECT_EQ(graph->XAxis.Max, 200);
     EXPECT_EQ(ui->Edit1->text(), "100.000");
@@ -175,10 +175,10 @@ TEST_F(FormSpanTest, RangeFields) {
         ui->Edit1->setText(c.start);
         ui->Edit2->setText(c.stop);
         PressEnter(c.field(ui));
-        EXPECT_DOUBLE_EQ(session.SpanStart, std::min(c.spanStart, c.spanStop));
-        EXPECT_DOUBLE_EQ(session.SpanStop, std::max(c.spanStart, c.spanStop));
-        EXPECT_EQ(graph->XAxis.Min, session.SpanStart);
-        EXPECT_EQ(graph->XAxis.Max, session.SpanStop);
+        EXPECT_DOUBLE_EQ(session.measuring.SpanStart, std::min(c.spanStart, c.spanStop));
+        EXPECT_DOUBLE_EQ(session.measuring.SpanStop, std::max(c.spanStart, c.spanStop));
+        EXPECT_EQ(graph->XAxis.Min, session.measuring.SpanStart);
+        EXPECT_EQ(graph->XAxis.Max, session.measuring.SpanStop);
         EXPECT_EQ(ui->Edit1->text(), c.shownStart);
         EXPECT_EQ(ui->Edit2->text(), c.shownStop);
     }
@@ -189,7 +189,7 @@ TEST_F(FormSpanTest, StartValueEqualToTheSpanDoesNothing) {
     // before any span is set both ends are 0, so a typed 0 changes nothing
     ui->Edit1->setText("0");
     form->Edit1Exit();
-    EXPECT_EQ(session.SpanStart, 0);
+    EXPECT_EQ(session.measuring.SpanStart, 0);
     EXPECT_EQ(ui->Edit1->text(), "0");
 }
 
@@ -201,28 +201,28 @@ TEST_F(FormSpanTest, UnchangedStartDoesNothingButRoundedTextReapplies) {
     EXPECT_EQ(graph->XAxis.Min, -1);
     ui->Edit1->setText("100.123"); // as zoom showed it
     form->Edit1Exit();
-    EXPECT_EQ(session.SpanStart, 100.123);
+    EXPECT_EQ(session.measuring.SpanStart, 100.123);
     EXPECT_EQ(graph->XAxis.Min, 100.123);
 }
 
 TEST_F(FormSpanTest, RuecksetzenShowsTheZoomEntryAndBeeps) {
-    session.ZoomStack[1] = ZoomEntry{300, 100};
-    session.ZoomLevel = 1;
-    session.CursorX = 55;
+    session.measuring.ZoomStack[1] = ZoomEntry{300, 100};
+    session.measuring.ZoomLevel = 1;
+    session.graph.CursorX = 55;
     form->zoom(1, 2);
     form->ruecksetzen();
-    EXPECT_EQ(session.SpanStart, 100);
-    EXPECT_EQ(session.SpanStop, 300);
-    EXPECT_EQ(session.CursorX, -200);
+    EXPECT_EQ(session.measuring.SpanStart, 100);
+    EXPECT_EQ(session.measuring.SpanStop, 300);
+    EXPECT_EQ(session.graph.CursorX, -200);
     EXPECT_EQ(dialogs.Sounds, 1);
 }
 
 TEST_F(FormSpanTest, LogSwitchesSetTheAxes) {
     ui->CheckBox2->click();
-    EXPECT_TRUE(session.LogTraceB);
+    EXPECT_TRUE(session.measuring.LogTraceB);
     EXPECT_TRUE(graph->Y2Axis.Log);
     ui->CheckBox1->click();
-    EXPECT_FALSE(session.LogTraceA);
+    EXPECT_FALSE(session.measuring.LogTraceA);
     EXPECT_FALSE(graph->YAxis.Log);
 }
 
@@ -243,9 +243,9 @@ TEST_F(FormSpanTest, SettingsFieldsKeepTheirLimits) {
         PressEnter(c.field);
         EXPECT_EQ(c.field->text(), c.shown);
     }
-    EXPECT_EQ(session.Averaging, 16);
-    EXPECT_EQ(session.OscLevelVolts, 0.25);
-    EXPECT_EQ(session.BiasVolts, -1.5);
+    EXPECT_EQ(session.measuring.Averaging, 16);
+    EXPECT_EQ(session.measuring.OscLevelVolts, 0.25);
+    EXPECT_EQ(session.measuring.BiasVolts, -1.5);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
@@ -258,7 +258,7 @@ TEST_F(FormSpanTest, AveragingThatIsNoWholeNumberIsRefused) {
     EXPECT_EQ(dialogs.Messages[0].Kind, MsgKind::Error);
     EXPECT_TRUE(dialogs.Messages[0].Text.contains("'abc' is not a valid integer value"))
         << dialogs.Messages[0].Text.toStdString();
-    EXPECT_EQ(session.Averaging, 4);
+    EXPECT_EQ(session.measuring.Averaging, 4);
     EXPECT_EQ(ui->Edit12->text(), "abc");
 }
 
@@ -367,11 +367,11 @@ TEST_F(FormSpanTest, ProgressTextStandsOnWhiteInTheMiddle) {
     QApplication::processEvents();
     graph->Repaint();
     const QImage without = graph->Canvas().copy();
-    session.CursorX = 40;
-    session.GraphMessage = "Loading Overview...";
+    session.graph.CursorX = 40;
+    session.graph.GraphMessage = "Loading Overview...";
     graph->Repaint();
     const QImage with = graph->Canvas().copy();
-    EXPECT_EQ(session.CursorX, -200); // every rendering wipes the cursor line
+    EXPECT_EQ(session.graph.CursorX, -200); // every rendering wipes the cursor line
 
     const int cx = graph->width() / 2, cy = graph->height() / 2;
     // bold red text in a white box from the middle downwards, centred
@@ -385,7 +385,7 @@ TEST_F(FormSpanTest, ProgressTextStandsOnWhiteInTheMiddle) {
     // away from the text the picture is the same
     EXPECT_EQ(with.copy(0, 0, graph->width(), cy - 1), without.copy(0, 0, graph->width(), cy - 1));
 
-    session.GraphMessage.clear();
+    session.graph.GraphMessage.clear();
     graph->Repaint();
     EXPECT_EQ(graph->Canvas(), without);
 }

@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
     const auto afterPaint = f.graph->OnAfterPaint;
     f.graph->OnAfterPaint = [&](TFastGraph* g) {
         afterPaint(g);
-        if (f.session.GraphMessage == QStringLiteral("Loading Overview...")) loading = g->Canvas().copy();
+        if (f.session.graph.GraphMessage == QStringLiteral("Loading Overview..."))
+            loading = g->Canvas().copy();
     };
     f.ui->Button6->click();
     f.graph->OnAfterPaint = afterPaint;

@@ -22,19 +22,19 @@ TEST(SaveTranscript, WritesTheTrafficWhereTheUserChose) {
     ASSERT_EQ(m.dialogs.Files.size(), 2);
     EXPECT_TRUE(m.dialogs.Files[1].Save);
     EXPECT_EQ(m.dialogs.Files[1].Request.Title, "Save Traffic Transcript...");
-    EXPECT_EQ(m.dialogs.Files[1].Request.InitialDir, m.session.DataDir);
-    QFile f(m.session.DataDir + "traffic.txt");
+    EXPECT_EQ(m.dialogs.Files[1].Request.InitialDir, m.session.records.DataDir);
+    QFile f(m.session.records.DataDir + "traffic.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     EXPECT_EQ(QString::fromStdString(sicl::Transcript::Global().Text()).toUtf8(), text);
     EXPECT_TRUE(text.contains("STAR?")) << text.toStdString();
     EXPECT_TRUE(text.contains("+4.0000E+01")) << text.toStdString();
-    EXPECT_EQ(QDir(m.session.DataDir).entryList(QDir::Files), QStringList{"traffic.txt"});
+    EXPECT_EQ(QDir(m.session.records.DataDir).entryList(QDir::Files), QStringList{"traffic.txt"});
 }
 
 TEST(SaveTranscript, AFolderThatCannotBeWrittenGivesAnErrorBox) {
     MeasuringForm m;
-    m.dialogs.FileAnswers.push_back(FileAnswer{m.session.DataDir + "no/such/folder/t.txt"});
+    m.dialogs.FileAnswers.push_back(FileAnswer{m.session.records.DataDir + "no/such/folder/t.txt"});
     // the log's context menu runs the handler inside the guard
     Guarded(m.dialogs, [&] { m.form->SaveTranscriptClick(); });
     ASSERT_EQ(m.dialogs.Messages.size(), 1);

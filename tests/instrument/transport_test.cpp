@@ -1,7 +1,7 @@
 // Every network transport over real loopback sockets against the simulator's
 // server, run on a thread of its own.
-#include "app/session.h"
 #include "instrument/hp4294.h"
+#include "instrument/measuringstate.h"
 #include "instrument/resolve.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
@@ -10,6 +10,7 @@
 #include "simulator/server.h"
 #include "tests/instrument/streamingpeer.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@
 #include <thread>
 
 namespace {
+
+// The analyzer link with two buffers that the traces are read into.
+struct LinkWithTraces : MeasuringState {
+    std::array<double, 401> TraceA{};
+    std::array<double, 401> TraceB{};
+};
 
 using Clock = std::chrono::steady_clock;
 using sicl::Transcript;
@@ -81,7 +88,7 @@ class TransportTest : public ::testing::TestWithParam<Net> {
     }
 
     std::unique_ptr<sim::SimServer> server;
-    Session session;
+    LinkWithTraces session;
 };
 
 TEST_P(TransportTest, FullExchange) {

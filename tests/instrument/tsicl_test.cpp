@@ -1,19 +1,26 @@
 // TSicl and the analyzer command layer against the in-process simulator.
-#include "app/session.h"
 #include "instrument/gpiblink.h"
 #include "instrument/hp4294.h"
+#include "instrument/measuringstate.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
 #include "instrument/simlink.h"
 #include "instrument/transcript.h"
 #include "tests/instrument/cannedserver.h"
 
+#include <array>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <thread>
 
 namespace {
+
+// The analyzer link with two buffers that the traces are read into.
+struct LinkWithTraces : MeasuringState {
+    std::array<double, 401> TraceA{};
+    std::array<double, 401> TraceB{};
+};
 
 using sicl::Transcript;
 
@@ -40,7 +47,7 @@ class InstrumentTest : public ::testing::Test {
         return events;
     }
 
-    Session session;
+    LinkWithTraces session;
 };
 
 TEST_F(InstrumentTest, ConstructorSetsTheFields) {

@@ -1,8 +1,8 @@
 // The instrument layer and the simulator work without a window: this program
 // links only them and measures a start frequency from the in-process
 // analyzer. It fails when any widget library came along with them.
-#include "app/session.h"
 #include "instrument/hp4294.h"
+#include "instrument/measuringstate.h"
 #include "instrument/siclobject.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ int main() {
         std::puts("the instrument layer pulled in a window library");
         return 1;
     }
-    Session session;
+    MeasuringState session;
     session.Sicl = std::make_shared<TSicl>("sim0", 2000);
     session.Sicl->OpenDevice(17, session.DeviceId);
     double start = 0;

@@ -22,9 +22,9 @@ class QcontrolTest : public QualityForm {
         dialogs.Messages.clear();
     }
     void Results(double c, double tan, double k) {
-        session.CapacitanceNF = c;
-        session.LossTangentE4 = tan;
-        session.KEffPercent = k;
+        session.results.CapacitanceNF = c;
+        session.results.LossTangentE4 = tan;
+        session.results.KEffPercent = k;
     }
     static QColor ColorOf(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 };
@@ -200,7 +200,7 @@ TEST_F(VerdictsFollowTheResults, AfterANewSpectrumAndAnOpen) {
 TEST_F(VerdictsFollowTheResults, AModeChangeAfterAnOpenUsesTheFile) {
     const QString kt = ui->Label26->text();
     Open(diagram, measurementfile::Diagram);
-    EXPECT_FALSE(session.ResonanceMarked);
+    EXPECT_FALSE(session.graph.ResonanceMarked);
     ui->ComboBox4->setCurrentIndex(0);
     form->ComboBox4Change();
     EXPECT_EQ(ui->Label26->text(), "---");
@@ -210,9 +210,9 @@ TEST_F(VerdictsFollowTheResults, AModeChangeAfterAnOpenUsesTheFile) {
     ui->ComboBox4->setCurrentIndex(2); // back to kt, as the table was written
     form->ComboBox4Change();
     Open(table, measurementfile::DataTable);
-    EXPECT_TRUE(session.ResonanceMarked);
-    EXPECT_EQ(FormatFixed(1, 3, session.FMinKHz), ui->Label28->text().toStdString());
-    EXPECT_EQ(FormatFixed(1, 3, session.FMaxKHz), ui->Label29->text().toStdString());
+    EXPECT_TRUE(session.graph.ResonanceMarked);
+    EXPECT_EQ(FormatFixed(1, 3, session.results.FMinKHz), ui->Label28->text().toStdString());
+    EXPECT_EQ(FormatFixed(1, 3, session.results.FMaxKHz), ui->Label29->text().toStdString());
     ui->ComboBox4->setCurrentIndex(0); // k31 from the table's frequencies
     form->ComboBox4Change();
     EXPECT_NE(ui->Label26->text(), "---");

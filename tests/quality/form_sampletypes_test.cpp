@@ -47,9 +47,9 @@ TEST_F(SampleTypesTest, DamagedCatalogueAtStart) {
               "Damaged sample-type catalogue, the last record ends after 2 of its 8 lines: " +
                   appDir.file("QC.txt"));
     EXPECT_EQ(Types(), (QStringList{"none", "PZT-A"}));
-    EXPECT_EQ(session.ParamIndex, 1);
-    EXPECT_EQ(session.Averaging, 1);
-    EXPECT_EQ(form->OpenDialog1.InitialDir, session.DataDir);
+    EXPECT_EQ(session.measuring.ParamIndex, 1);
+    EXPECT_EQ(session.measuring.Averaging, 1);
+    EXPECT_EQ(form->OpenDialog1.InitialDir, session.records.DataDir);
     EXPECT_EQ(Catalogue(), damaged);
 }
 
@@ -63,19 +63,19 @@ TEST_F(SampleTypesTest, ACatalogueThatIsAFifoIsRefusedAtStart) {
     EXPECT_EQ(dialogs.Messages[0].Text,
               "Not a regular file, so not a sample-type catalogue: " + appDir.file("QC.txt"));
     EXPECT_EQ(Types(), QStringList{"none"});
-    EXPECT_EQ(form->OpenDialog1.InitialDir, session.DataDir); // the start went on
+    EXPECT_EQ(form->OpenDialog1.InitialDir, session.records.DataDir); // the start went on
 }
 
 TEST_F(SampleTypesTest, ChoosingATypeFillsTheFieldsAsTheyStand) {
     Start({Typed("B", "1.5", "hull.dia"), kPztA, Typed("B", " 2,5 nF", "other.dia")});
-    session.CapacitanceNF = 3.5;
-    session.LossTangentE4 = 0; // measured as 0, which is judged
-    session.KEffPercent = 0;
+    session.results.CapacitanceNF = 3.5;
+    session.results.LossTangentE4 = 0; // measured as 0, which is judged
+    session.results.KEffPercent = 0;
     Choose(1); // the first "B": the last record of that name wins
     EXPECT_EQ(Fields(), (QStringList{" 2,5 nF", "1", "100", "10", "50", "5"}));
     // the value of the text the field shows, its comma a decimal mark
     EXPECT_EQ(Values(), (std::vector<double>{2.5, 1, 100, 10, 50, 5}));
-    EXPECT_EQ(session.HullCurveFile, "other.dia");
+    EXPECT_EQ(session.quality.HullCurveFile, "other.dia");
     EXPECT_EQ(ui->Edit25->text(), "other.dia");
     EXPECT_EQ(Verdicts(), (QStringList{"DEFECT", "DEFECT", "DEFECT"})); // C 3.5 is on the limit 2.5 + 1
     EXPECT_TRUE(dialogs.Messages.isEmpty());
@@ -84,7 +84,7 @@ TEST_F(SampleTypesTest, ChoosingATypeFillsTheFieldsAsTheyStand) {
     EXPECT_EQ(Fields(), (QStringList{"12.500000000", "1.250000000", "150.000000000", "15.000000000",
                                      "60.000000000", "6.000000000"}));
     EXPECT_EQ(Values(), (std::vector<double>{12.5, 1.25, 150, 15, 60, 6}));
-    EXPECT_EQ(session.HullCurveFile, "");
+    EXPECT_EQ(session.quality.HullCurveFile, "");
 
     Choose(0); // "none" zeroes all
     EXPECT_EQ(Fields(), QStringList(6, "0.000000000"));
@@ -99,12 +99,12 @@ TEST_F(SampleTypesTest, TypingANameOfTheCatalogueLoadsIt) {
     EXPECT_EQ(ui->Edit21->text(), "3");
     TypeName("PZT-A");
     EXPECT_EQ(ui->Edit21->text(), "12.500000000");
-    EXPECT_EQ(session.QcKNominal, 60);
+    EXPECT_EQ(session.quality.QcKNominal, 60);
     EXPECT_EQ(ui->ComboBox2->currentIndex(), 0); // nothing chosen from the list
     // a name without a record changes nothing; exact names only
     TypeName("pzt-a");
     EXPECT_EQ(ui->Edit21->text(), "12.500000000");
-    EXPECT_EQ(session.QcCapNominal, 12.5);
+    EXPECT_EQ(session.quality.QcCapNominal, 12.5);
     EXPECT_EQ(Verdicts(), QStringList(3, "---")); // a typed name that selects no item
     // Enter adds nothing to the list
     QTest::keyClick(ui->ComboBox2->lineEdit(), Qt::Key_Return);
@@ -117,9 +117,9 @@ TEST_F(SampleTypesTest, LeavingAValueFieldRewritesItWithNineDecimals) {
     const struct {
         QLineEdit* field;
         double* value;
-    } fields[] = {{ui->Edit21, &session.QcCapNominal}, {ui->Edit22, &session.QcCapTol},
-                  {ui->Edit23, &session.QcTanNominal}, {ui->Edit24, &session.QcTanTol},
-                  {ui->Edit20, &session.QcKNominal},   {ui->Edit26, &session.QcKTol}};
+    } fields[] = {{ui->Edit21, &session.quality.QcCapNominal}, {ui->Edit22, &session.quality.QcCapTol},
+                  {ui->Edit23, &session.quality.QcTanNominal}, {ui->Edit24, &session.quality.QcTanTol},
+                  {ui->Edit20, &session.quality.QcKNominal},   {ui->Edit26, &session.quality.QcKTol}};
     const struct {
         const char* typed;
         const char* shown;
@@ -146,7 +146,7 @@ TEST_F(SampleTypesTest, LeavingAValueFieldRewritesItWithNineDecimals) {
 // typed until the field is left.
 TEST_F(SampleTypesTest, TheKeffToleranceCanBeTypedKeyByKey) {
     Start({SampleType{"T", "0", "0", "0", "0", "60", "1", ""}});
-    session.KEffPercent = 70;
+    session.results.KEffPercent = 70;
     Choose(1);
     EXPECT_EQ(ui->Label35->text(), "DEFECT");
     TypeInto(ui->Edit26, "");
@@ -163,7 +163,7 @@ TEST_F(SampleTypesTest, TheKeffToleranceCanBeTypedKeyByKey) {
     for (const auto& s : steps) {
         QTest::keyClick(ui->Edit26, s.key.toLatin1());
         EXPECT_EQ(ui->Edit26->text(), s.text);
-        EXPECT_EQ(session.QcKTol, s.value) << s.text;
+        EXPECT_EQ(session.quality.QcKTol, s.value) << s.text;
         EXPECT_EQ(ui->Label35->text(), s.verdict) << s.text;
     }
     // correcting with Backspace works as well
@@ -171,13 +171,13 @@ TEST_F(SampleTypesTest, TheKeffToleranceCanBeTypedKeyByKey) {
     QTest::keyClick(ui->Edit26, Qt::Key_Backspace);
     QTest::keyClicks(ui->Edit26, "75");
     EXPECT_EQ(ui->Edit26->text(), "15.75");
-    EXPECT_EQ(session.QcKTol, 15.75);
+    EXPECT_EQ(session.quality.QcKTol, 15.75);
     Leave(ui->Edit26);
     EXPECT_EQ(ui->Edit26->text(), "15.750000000");
-    EXPECT_EQ(session.QcKTol, 15.75);
+    EXPECT_EQ(session.quality.QcKTol, 15.75);
     // the program's own changes of the field do not count as typing
     ui->Edit26->setText("2");
-    EXPECT_EQ(session.QcKTol, 15.75);
+    EXPECT_EQ(session.quality.QcKTol, 15.75);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
@@ -217,9 +217,9 @@ TEST_F(SampleTypesTest, AnAddedTypeIsJudgedAtOnce) {
         form.reset();
         dialogs.Messages.clear();
         Start({Typed("B", "1")});
-        session.CapacitanceNF = 12.5;
-        session.LossTangentE4 = 200;
-        session.KEffPercent = 47;
+        session.results.CapacitanceNF = 12.5;
+        session.results.LossTangentE4 = 200;
+        session.results.KEffPercent = 47;
         ui->Edit4->setText("S1");
         if (c.fromSample) {
             QTest::mouseClick(ui->Button23, Qt::LeftButton);
@@ -285,7 +285,7 @@ TEST_F(SampleTypesTest, AbortAtAQuestionChangesNothing) {
 
 TEST_F(SampleTypesTest, DeletingRemovesTheTypeFromFileAndList) {
     Start({Typed("A", "1"), kPztA, Typed("B", "2"), kPztA});
-    session.CapacitanceNF = 12.5;
+    session.results.CapacitanceNF = 12.5;
     Choose(2);
     const QStringList verdicts = Verdicts();
     QTest::mouseClick(ui->Button24, Qt::LeftButton);
@@ -298,7 +298,7 @@ TEST_F(SampleTypesTest, DeletingRemovesTheTypeFromFileAndList) {
     EXPECT_EQ(Fields(), QStringList(6, "0"));
     EXPECT_EQ(ui->Edit25->text(), "");
     // the session's values and the verdicts stay until the next check
-    EXPECT_EQ(session.QcCapNominal, 12.5);
+    EXPECT_EQ(session.quality.QcCapNominal, 12.5);
     EXPECT_EQ(Verdicts(), verdicts);
     EXPECT_EQ(Backups().size(), 1);
 
@@ -350,9 +350,9 @@ TEST_F(SampleTypesTest, TypesWithoutANameAreNumberedByTheProgramsGenerator) {
 
 TEST_F(SampleTypesTest, CurrentSampleDataWithTenPerCent) {
     Start();
-    session.CapacitanceNF = 2.5;
-    session.LossTangentE4 = 150;
-    session.KEffPercent = 60;
+    session.results.CapacitanceNF = 2.5;
+    session.results.LossTangentE4 = 150;
+    session.results.KEffPercent = 60;
     ui->Edit4->setText("S1");
     QTest::mouseClick(ui->Button23, Qt::LeftButton);
     EXPECT_EQ(ui->ComboBox2->currentText(), "S1");
@@ -365,7 +365,7 @@ TEST_F(SampleTypesTest, CurrentSampleDataWithTenPerCent) {
     EXPECT_EQ(Types(), (QStringList{"none", "S1"}));
 
     // a second time: the replace question
-    session.CapacitanceNF = 3;
+    session.results.CapacitanceNF = 3;
     QTest::mouseClick(ui->Button23, Qt::LeftButton);
     EXPECT_EQ(Said(MsgKind::Warning), QStringList{"Type S1 does already exist. Replace?"});
     EXPECT_TRUE(Catalogue().startsWith("S1\r\n3.000000000\r\n0.300000000\r\n"));

@@ -30,9 +30,9 @@ int main(int argc, char* argv[]) {
     TForm1 form(session, dialogs, TForm1Options{appDir.file("quarvex"), {}});
     form.show();
     Ui::TForm1* ui = form.ui();
-    session.CapacitanceNF = 13.9; // above 12.5 + 1.25
-    session.LossTangentE4 = 148;
-    session.KEffPercent = 61.2;
+    session.results.CapacitanceNF = 13.9; // above 12.5 + 1.25
+    session.results.LossTangentE4 = 148;
+    session.results.KEffPercent = 61.2;
     ui->ComboBox2->setCurrentIndex(1);
     form.ComboBox2Change();
     ui->CheckBox15->setChecked(true);

@@ -94,8 +94,8 @@ class QualityForm : public ::testing::Test {
                 ui->Edit24->text(), ui->Edit20->text(), ui->Edit26->text()};
     }
     std::vector<double> Values() const {
-        return {session.QcCapNominal, session.QcCapTol,   session.QcTanNominal,
-                session.QcTanTol,     session.QcKNominal, session.QcKTol};
+        return {session.quality.QcCapNominal, session.quality.QcCapTol,   session.quality.QcTanNominal,
+                session.quality.QcTanTol,     session.quality.QcKNominal, session.quality.QcKTol};
     }
     QStringList Verdicts() const { return {ui->Label39->text(), ui->Label40->text(), ui->Label35->text()}; }
 

@@ -39,7 +39,7 @@ struct TableForm : MeasuringForm {
         graph->XAxis.Min = 100;
         graph->XAxis.Max = 200;
     }
-    ~TableForm() { session.ProtocolDirty = false; }
+    ~TableForm() { session.records.ProtocolDirty = false; }
 };
 
 TEST(DataTableWindow, WrittenAndReadBack) {
@@ -64,11 +64,11 @@ TEST(DataTableWindow, WrittenAndReadBack) {
     EXPECT_EQ(g.ui->Edit8->text(), "A. Smith");
     EXPECT_EQ(g.ui->ComboBox3->currentIndex(), 0); // the geometry comes back as "Arbitrary Geometry"
     EXPECT_EQ(g.ui->Edit9->text(), "2.000");
-    EXPECT_EQ(g.session.ElectrodeDistanceMM, 2);
-    EXPECT_EQ(g.session.ElectrodeAreaMM2, 50);
+    EXPECT_EQ(g.session.geometry.ElectrodeDistanceMM, 2);
+    EXPECT_EQ(g.session.geometry.ElectrodeAreaMM2, 50);
     EXPECT_EQ(g.ui->Label24->text(), "1.300000");
-    EXPECT_EQ(g.session.CapacitanceNF, 1.3);
-    EXPECT_EQ(g.session.PermittivityRel, 0); // "---"
+    EXPECT_EQ(g.session.results.CapacitanceNF, 1.3);
+    EXPECT_EQ(g.session.results.PermittivityRel, 0); // "---"
     EXPECT_EQ(g.ui->Label26->text(), "51.09");
     EXPECT_EQ(g.graph->YAxis.Title, "|Z| [Ohm]");
     EXPECT_EQ(g.graph->Y2Axis.Title, QString::fromUtf8("theta [°]"));
@@ -112,12 +112,12 @@ TEST(DataTableWindow, BackupBeforeANewSpectrumOnlyWithPoints) {
     f.Connect("sim0");
     f.ui->Edit4->setText("a/b");
     f.ui->Button6->click(); // empty chart: no backup
-    EXPECT_TRUE(QDir(f.session.BackupDir).entryList({"*_dia.txt"}).isEmpty());
+    EXPECT_TRUE(QDir(f.session.records.BackupDir).entryList({"*_dia.txt"}).isEmpty());
     f.ui->Button6->click(); // the spectrum on screen is backed up first
-    const QStringList backups = QDir(f.session.BackupDir).entryList({"*_dia.txt"});
+    const QStringList backups = QDir(f.session.records.BackupDir).entryList({"*_dia.txt"});
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(backups[0].endsWith("_a_b_dia.txt"));
-    EXPECT_EQ(ReadTextLines(f.session.BackupDir + backups[0]).size(), 20 + 803);
+    EXPECT_EQ(ReadTextLines(f.session.records.BackupDir + backups[0]).size(), 20 + 803);
 }
 
 bool AnyError(const ScriptedDialogs& d) {
@@ -138,7 +138,7 @@ TEST(DataTableWindow, BackupsOfTheSameSecondKeepEverySpectrum) {
     f.ui->Button6->click(); // "Read New Spectrum"
     f.ui->Button7->click(); // "Read More Points"
     ASSERT_EQ(f.Count(1), 1204);
-    const QStringList earlier = OccupyBackupNames(f.session.BackupDir, "_s1_dia.txt");
+    const QStringList earlier = OccupyBackupNames(f.session.records.BackupDir, "_s1_dia.txt");
     ASSERT_FALSE(earlier.isEmpty());
     f.ui->Button6->click();
     f.ui->Button6->click();
@@ -146,11 +146,11 @@ TEST(DataTableWindow, BackupsOfTheSameSecondKeepEverySpectrum) {
     EXPECT_EQ(f.Count(1), 803);
     EXPECT_TRUE(AllEarlier(earlier));
     QList<qsizetype> rows;
-    for (const QString& name : QDir(f.session.BackupDir).entryList({"*_dia.txt"}))
-        if (!earlier.contains(f.session.BackupDir + name)) {
+    for (const QString& name : QDir(f.session.records.BackupDir).entryList({"*_dia.txt"}))
+        if (!earlier.contains(f.session.records.BackupDir + name)) {
             EXPECT_TRUE(name.contains(QRegularExpression("^\\d{8}-\\d{6}_\\d+_s1_dia\\.txt$")))
                 << name.toStdString();
-            rows << ReadTextLines(f.session.BackupDir + name).size() - 20;
+            rows << ReadTextLines(f.session.records.BackupDir + name).size() - 20;
         }
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (QList<qsizetype>{803, 1204}));
@@ -164,20 +164,20 @@ TEST(DataTableWindow, LongSampleNameShortensTheBackupNames) {
     const QString name = QString(300, u'x');
     f.ui->Edit4->setText(name);
     f.ui->Button6->click();
-    f.ui->Button6->click();          // backs up the first spectrum
-    f.ui->Button1->click();          // a protocol for the end's backup
-    f.session.ProtocolDirty = false; // no question at the end
+    f.ui->Button6->click();                  // backs up the first spectrum
+    f.ui->Button1->click();                  // a protocol for the end's backup
+    f.session.records.ProtocolDirty = false; // no question at the end
     f.form->FormDestroy();
     EXPECT_FALSE(AnyError(f.dialogs));
     EXPECT_EQ(f.Count(1), 803);
-    const QStringList backups = QDir(f.session.BackupDir).entryList(QDir::Files);
+    const QStringList backups = QDir(f.session.records.BackupDir).entryList(QDir::Files);
     ASSERT_EQ(backups.size(), 3); // new spectrum, and the end's data table and protocol
     for (const QString& file : backups) {
         EXPECT_EQ(QFile::encodeName(file).size(), 255) << file.toStdString();
         EXPECT_TRUE(file.contains(QRegularExpression("^\\d{8}-\\d{6}(_\\d+)?_x+_(dia|prt)\\.txt$")))
             << file.toStdString();
     }
-    const QStringList table = ReadTextLines(f.session.BackupDir + backups.filter("_dia.txt")[0]);
+    const QStringList table = ReadTextLines(f.session.records.BackupDir + backups.filter("_dia.txt")[0]);
     EXPECT_TRUE(table[3].endsWith(name)); // the file holds the whole name
 }
 
@@ -200,7 +200,7 @@ TEST(DataTableWindow, EndOfProgramGoesOnAfterAFailingDataTableBackup) {
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(f.dialogs.Messages[0].Kind, MsgKind::Error); // the failed data-table backup
     EXPECT_EQ(asked[1], "Save Changes in Protocol?");
-    const QDir backup(f.session.BackupDir);
+    const QDir backup(f.session.records.BackupDir);
     EXPECT_TRUE(backup.entryList({"*_dia.txt"}).isEmpty()); // nothing half-written left
     EXPECT_EQ(backup.entryList({"*_prt.txt"}).size(), 1);
 }

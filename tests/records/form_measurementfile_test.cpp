@@ -25,7 +25,7 @@ QByteArray Bytes(const QString& file) {
 }
 
 QStringList Backups(const Session& s) {
-    return QDir(s.BackupDir).entryList({"*_dia.txt"}, QDir::Files);
+    return QDir(s.records.BackupDir).entryList({"*_dia.txt"}, QDir::Files);
 }
 
 QStringList ResultCaptions(Ui::TForm1* ui) {
@@ -61,9 +61,9 @@ struct ShownForm : MeasuringForm {
             graph->AddPoint(1, x, 5), graph->AddPoint(2, x, -50);
         for (QLabel* l : {ui->Label24, ui->Label25, ui->Label30})
             l->setText("7");
-        session.KEffPercent = 7;
-        session.CapacitanceNF = 7;
-        session.QMech = 7;
+        session.results.KEffPercent = 7;
+        session.results.CapacitanceNF = 7;
+        session.results.QMech = 7;
     }
 };
 
@@ -96,9 +96,9 @@ TEST(OpenMeasurement, CancelChangesNothing) {
     EXPECT_EQ(r.Filter, "Diagram (dia)|*.dia|Datatable (txt)|*.txt");
     EXPECT_EQ(r.FilterIndex, 2);
     EXPECT_EQ(r.DefaultExt, "txt"); // the preselected type's
-    EXPECT_EQ(r.InitialDir, f.session.DataDir);
+    EXPECT_EQ(r.InitialDir, f.session.records.DataDir);
     EXPECT_EQ(f.ui->Label24->text(), "7");
-    EXPECT_EQ(f.session.KEffPercent, 7);
+    EXPECT_EQ(f.session.results.KEffPercent, 7);
     EXPECT_TRUE(Backups(f.session).isEmpty());
     EXPECT_EQ(f.Count(1), 2);
 }
@@ -130,12 +130,12 @@ TEST(OpenMeasurement, BackupBeforeAFailingLoad) {
     // the time stamp, then the name made file-safe, without an underscore between
     EXPECT_TRUE(QRegularExpression("^\\d{8}-\\d{6}\\.\\._\\.\\._x_dia\\.txt$").match(backups[0]).hasMatch())
         << backups[0].toStdString();
-    EXPECT_EQ(ReadTextLines(f.session.BackupDir + backups[0]).size(), 22);
+    EXPECT_EQ(ReadTextLines(f.session.records.BackupDir + backups[0]).size(), 22);
     EXPECT_EQ(QDir(f.appDir.path()).entryList({"*x_dia.txt"}).size(), 0);
     EXPECT_EQ(ResultCaptions(f.ui), QStringList(8, "---"));
-    EXPECT_FALSE(f.session.KEffPercent);
-    EXPECT_FALSE(f.session.CapacitanceNF);
-    EXPECT_EQ(f.session.QMech, 0);
+    EXPECT_FALSE(f.session.results.KEffPercent);
+    EXPECT_FALSE(f.session.results.CapacitanceNF);
+    EXPECT_EQ(f.session.results.QMech, 0);
 }
 
 // Opening a diagram: the spot point recomputes capacitance and loss tangent
@@ -163,9 +163,9 @@ TEST(OpenMeasurement, DiagramWithSpotPoint) {
     EXPECT_EQ(f.ui->Label27->text(), "---");
     EXPECT_EQ(f.ui->Edit1->text(), "0.500");
     EXPECT_EQ(f.ui->Edit2->text(), "123.457");
-    EXPECT_EQ(f.session.ZoomLevel, 1);
-    EXPECT_EQ(f.session.ZoomStack[1].Start, 0.5);
-    EXPECT_EQ(f.session.ZoomStack[1].Stop, f.graph->XAxis.Max);
+    EXPECT_EQ(f.session.measuring.ZoomLevel, 1);
+    EXPECT_EQ(f.session.measuring.ZoomStack[1].Start, 0.5);
+    EXPECT_EQ(f.session.measuring.ZoomStack[1].Stop, f.graph->XAxis.Max);
     EXPECT_DOUBLE_EQ(f.graph->XAxis.Max, 123.457);
 }
 
@@ -178,8 +178,8 @@ TEST(OpenMeasurement, DiagramWithoutPointAtTheSpotFrequency) {
     f.ui->Oeffnen1->trigger();
     EXPECT_FALSE(f.graph->YAxis.Log); // the file stored it logarithmic
     EXPECT_EQ(f.ui->Label24->text(), "---");
-    EXPECT_FALSE(f.session.CapacitanceNF);
-    EXPECT_FALSE(f.session.LossTangentE4);
+    EXPECT_FALSE(f.session.results.CapacitanceNF);
+    EXPECT_FALSE(f.session.results.LossTangentE4);
 }
 
 // A data table sets the X axis to the file's extents before the range
@@ -200,9 +200,9 @@ TEST(OpenMeasurement, DataTableTakesItsExtents) {
     ASSERT_TRUE(f.dialogs.Messages.isEmpty());
     EXPECT_EQ(f.ui->Edit4->text(), "T-1");
     EXPECT_EQ(f.Count(3), 3);
-    EXPECT_EQ(f.session.ZoomLevel, 1);
-    EXPECT_EQ(f.session.ZoomStack[1].Start, 123.4567);
-    EXPECT_EQ(f.session.ZoomStack[1].Stop, 180.98765);
+    EXPECT_EQ(f.session.measuring.ZoomLevel, 1);
+    EXPECT_EQ(f.session.measuring.ZoomStack[1].Start, 123.4567);
+    EXPECT_EQ(f.session.measuring.ZoomStack[1].Stop, 180.98765);
     EXPECT_EQ(f.ui->Edit1->text(), "123.457");
     EXPECT_EQ(f.ui->Edit2->text(), "180.988");
     EXPECT_DOUBLE_EQ(f.graph->XAxis.Min, 123.457);
@@ -234,16 +234,16 @@ TEST(SaveMeasurement, EveryTypeWritesItsFormat) {
         EXPECT_EQ(r.Title, "Save Diagram...");
         EXPECT_EQ(r.FilterIndex, 2);
         EXPECT_EQ(r.DefaultExt, "txt"); // the preselected type's
-        const QString file = f.session.DataDir + c.name + '.' + c.ext;
+        const QString file = f.session.records.DataDir + c.name + '.' + c.ext;
         const QByteArray bytes = Bytes(file);
         ASSERT_FALSE(bytes.isEmpty()) << file.toStdString();
         EXPECT_EQ(bytes.mid(c.magicOffset, c.magic.size()), c.magic) << c.ext;
     }
     EXPECT_TRUE(f.dialogs.Messages.isEmpty());
-    EXPECT_EQ(ReadTextLines(f.session.DataDir + "t.txt").size(), 22);
+    EXPECT_EQ(ReadTextLines(f.session.records.DataDir + "t.txt").size(), 22);
     // the diagram reads back with its points
     MeasuringForm g;
-    g.graph->LoadFromFile(f.session.DataDir + "d.dia");
+    g.graph->LoadFromFile(f.session.records.DataDir + "d.dia");
     EXPECT_EQ(g.Count(1), 2);
     EXPECT_TRUE(Backups(f.session).isEmpty()); // saving writes no backup
     EXPECT_EQ(f.ui->Label24->text(), "7");
@@ -251,7 +251,7 @@ TEST(SaveMeasurement, EveryTypeWritesItsFormat) {
 
 TEST(SaveMeasurement, ReplacingAFileAsksFirst) {
     ShownForm f;
-    const QString file = f.session.DataDir + "keep.txt";
+    const QString file = f.session.records.DataDir + "keep.txt";
     WriteTextLines(file, {"old"});
     struct Case {
         ModalResult answer;
@@ -291,15 +291,16 @@ TEST(OpenStartupFile, DiagramOnTheCommandLine) {
     EXPECT_EQ(ui->PageControl1->currentWidget(), ui->TabSheet3);
     const QStringList log = ui->Memo2->toPlainText().split('\n');
     ASSERT_GE(log.size(), 4);
-    EXPECT_EQ(log.mid(log.size() - 4),
-              QStringList({appDir.file("quarvex"), file, session.BackupDir, session.DataDir}));
+    EXPECT_EQ(log.mid(log.size() - 4), QStringList({appDir.file("quarvex"), file, session.records.BackupDir,
+                                                    session.records.DataDir}));
     EXPECT_EQ(ui->Label24->text(), "1.000002");
     // permittivity 1.0000015 nF d / (eps0 A) from the sample page's start values
-    EXPECT_EQ(ui->Label27->text(), QString::number(std::round(1.0000015 * session.ElectrodeDistanceMM /
-                                                              (8.85e-6 * session.ElectrodeAreaMM2))));
+    EXPECT_EQ(ui->Label27->text(),
+              QString::number(std::round(1.0000015 * session.geometry.ElectrodeDistanceMM /
+                                         (8.85e-6 * session.geometry.ElectrodeAreaMM2))));
     EXPECT_NE(ui->Label27->text(), "0");
-    EXPECT_EQ(session.ZoomLevel, 1);
-    EXPECT_TRUE(QDir(session.BackupDir).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(session.measuring.ZoomLevel, 1);
+    EXPECT_TRUE(QDir(session.records.BackupDir).entryList(QDir::Files).isEmpty());
 }
 
 TEST(OpenStartupFile, ArgumentsThatOpenNothingOrFail) {
@@ -318,6 +319,6 @@ TEST(OpenStartupFile, ArgumentsThatOpenNothingOrFail) {
         EXPECT_EQ(dialogs.Messages.size(), c.errors) << c.argument.toStdString();
         EXPECT_EQ(form.ui()->fastgraph1->Series[1].Points.Count(), 0);
         EXPECT_EQ(form.ui()->Label24->text(), "---");
-        EXPECT_EQ(session.ZoomLevel, 0);
+        EXPECT_EQ(session.measuring.ZoomLevel, 0);
     }
 }

@@ -21,7 +21,7 @@ namespace {
 // The window of these tests; when it goes, the program's end does not ask
 // about the protocol again.
 struct ProtocolForm : MeasuringForm {
-    ~ProtocolForm() { session.ProtocolDirty = false; }
+    ~ProtocolForm() { session.records.ProtocolDirty = false; }
 };
 
 QStringList MemoLines(MeasuringForm& f) {
@@ -88,7 +88,7 @@ TEST(ProtocolPage, FirstDataLineBringsTheHeaderAndOneHeading) {
     EXPECT_TRUE(lines[5].contains("\tkt  [%]\t"));
     EXPECT_EQ(lines[6],
               "s1\t---        \t---        \t---            \t--- \t---     \t---      \t---    \t---    ");
-    EXPECT_TRUE(f.session.ProtocolDirty);
+    EXPECT_TRUE(f.session.records.ProtocolDirty);
 
     // a second sample: one more line under the same heading
     f.ui->Button2->click();
@@ -113,8 +113,8 @@ TEST(ProtocolPage, SaveAskAndOverwrite) {
     f.dialogs.FileAnswers = {FileAnswer{file}};
     f.ui->Button4->click();
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_FALSE(f.session.ProtocolDirty);
-    EXPECT_EQ(f.session.ProtocolFileName, file);
+    EXPECT_FALSE(f.session.records.ProtocolDirty);
+    EXPECT_EQ(f.session.records.ProtocolFileName, file);
     EXPECT_EQ(f.dialogs.Files.back().Request.Title, "Save Protocol...");
     EXPECT_EQ(f.dialogs.Files.back().Request.Filter, "Protocol (txt)|*.txt");
     // the file exists: Cancel writes nothing and keeps the changes unsaved
@@ -132,7 +132,7 @@ TEST(ProtocolPage, SaveAskAndOverwrite) {
     QFile r(file);
     r.open(QIODevice::ReadOnly);
     EXPECT_EQ(r.readAll(), before);
-    EXPECT_TRUE(f.session.ProtocolDirty);
+    EXPECT_TRUE(f.session.records.ProtocolDirty);
 }
 
 TEST(ProtocolPage, LoadRefusesFilesOf30KiB) {
@@ -145,7 +145,7 @@ TEST(ProtocolPage, LoadRefusesFilesOf30KiB) {
     f.ui->Button5->click();
     EXPECT_EQ(Texts(f.dialogs), QStringList{"Add Current Header?"}); // nothing unsaved: no first question
     EXPECT_EQ(MemoLines(f).size(), 31743 / 64 + 1);
-    EXPECT_FALSE(f.session.ProtocolDirty);
+    EXPECT_FALSE(f.session.records.ProtocolDirty);
     const QStringList loaded = MemoLines(f);
 
     f.dialogs.Messages.clear();
@@ -153,7 +153,7 @@ TEST(ProtocolPage, LoadRefusesFilesOf30KiB) {
     f.ui->Button5->click();
     EXPECT_EQ(Texts(f.dialogs), QStringList{"File is too large!"});
     EXPECT_EQ(MemoLines(f), loaded);
-    EXPECT_EQ(f.session.ProtocolFileName, fits);
+    EXPECT_EQ(f.session.records.ProtocolFileName, fits);
 }
 
 // "Save Old Protocol?" answered Yes: the save dialog comes first, and the
@@ -183,7 +183,7 @@ TEST(ProtocolPage, LoadAndDeleteGoOnOnlyAfterTheSaveAskedFor) {
         WriteBytes(other, 100);
         const QByteArray savedBefore = ReadAll(saved);
         f.ui->Memo1->setPlainText("typed\nprotocol");
-        ASSERT_TRUE(f.session.ProtocolDirty);
+        ASSERT_TRUE(f.session.records.ProtocolDirty);
         f.dialogs.MessageAnswers = {ModalResult::mrYes}; // "Save Old Protocol?"
         if (c.overwrite) f.dialogs.MessageAnswers.push_back(*c.overwrite);
         f.dialogs.FileAnswers = {c.saveDialogCancelled ? std::nullopt : std::optional(FileAnswer{saved})};
@@ -201,7 +201,7 @@ TEST(ProtocolPage, LoadAndDeleteGoOnOnlyAfterTheSaveAskedFor) {
             continue;
         }
         EXPECT_EQ(MemoLines(f), (QStringList{"typed", "protocol"})) << c.what;
-        EXPECT_TRUE(f.session.ProtocolDirty) << c.what;
+        EXPECT_TRUE(f.session.records.ProtocolDirty) << c.what;
         EXPECT_EQ(f.dialogs.Files.size(), 1u) << c.what; // no open dialog
         EXPECT_EQ(ReadAll(saved), savedBefore) << c.what;
     }
@@ -215,20 +215,20 @@ TEST(ProtocolPage, DeleteBacksUpUnsavedChangesAndAsks) {
     f.ui->Button3->click();
     EXPECT_EQ(Texts(f.dialogs), QStringList{"Save Old Protocol?"});
     EXPECT_EQ(MemoLines(f).size(), 6); // kept
-    const QStringList backups = QDir(f.session.BackupDir).entryList({"*_prt.txt"});
+    const QStringList backups = QDir(f.session.records.BackupDir).entryList({"*_prt.txt"});
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(backups[0].endsWith("s_1_prt.txt"));
 
     f.dialogs.MessageAnswers = {ModalResult::mrNo};
     f.ui->Button3->click();
     EXPECT_EQ(MemoLines(f).size(), 6); // a fresh header block
-    EXPECT_TRUE(f.session.ProtocolDirty);
+    EXPECT_TRUE(f.session.records.ProtocolDirty);
 
     // nothing unsaved: nothing happens
-    f.session.ProtocolDirty = false;
+    f.session.records.ProtocolDirty = false;
     f.dialogs.Messages.clear();
     f.ui->Memo1->appendPlainText("kept");
-    f.session.ProtocolDirty = false;
+    f.session.records.ProtocolDirty = false;
     f.ui->Button3->click();
     EXPECT_TRUE(f.dialogs.Messages.isEmpty());
     EXPECT_EQ(MemoLines(f).last(), "kept");
@@ -236,9 +236,9 @@ TEST(ProtocolPage, DeleteBacksUpUnsavedChangesAndAsks) {
 
 TEST(ProtocolPage, TypingCountsAsAnUnsavedChange) {
     ProtocolForm f;
-    EXPECT_FALSE(f.session.ProtocolDirty);
+    EXPECT_FALSE(f.session.records.ProtocolDirty);
     f.ui->Memo1->insertPlainText("note");
-    EXPECT_TRUE(f.session.ProtocolDirty);
+    EXPECT_TRUE(f.session.records.ProtocolDirty);
 }
 
 // One question when the program ends, from "Exit" or the window's close
@@ -278,12 +278,12 @@ TEST(ProtocolPage, OneQuestionWhenTheProgramEnds) {
         EXPECT_EQ(MemoLines(f), before) << c.what;
         EXPECT_EQ(QFile::exists(file), c.ends && c.answer == ModalResult::mrYes) << c.what;
         if (!c.ends) {
-            EXPECT_TRUE(f.session.ProtocolDirty) << c.what;
+            EXPECT_TRUE(f.session.records.ProtocolDirty) << c.what;
             continue;
         }
         f.form->FormDestroy(); // the window's end asks nothing more
         EXPECT_EQ(Texts(f.dialogs), QStringList{"Save Protocol?"}) << c.what;
-        EXPECT_EQ(QDir(f.session.BackupDir).entryList({"*_prt.txt"}).size(), 1)
+        EXPECT_EQ(QDir(f.session.records.BackupDir).entryList({"*_prt.txt"}).size(), 1)
             << c.what; // the memo's backup
     }
     // nothing changed: no question, and an empty memo gives no backup
@@ -291,7 +291,7 @@ TEST(ProtocolPage, OneQuestionWhenTheProgramEnds) {
     f.form->Beenden1Click();
     f.form->FormDestroy();
     EXPECT_TRUE(f.dialogs.Messages.isEmpty());
-    EXPECT_TRUE(QDir(f.session.BackupDir).entryList({"*_prt.txt"}).isEmpty());
+    EXPECT_TRUE(QDir(f.session.records.BackupDir).entryList({"*_prt.txt"}).isEmpty());
 }
 
 // The real question box: Escape and its close button are Cancel, so the
@@ -313,7 +313,7 @@ TEST(ProtocolPage, CancelOnTheRealExitQuestionKeepsTheWindow) {
         }
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.ui()->Memo1->toPlainText(), "typed");
-        EXPECT_TRUE(session.ProtocolDirty);
+        EXPECT_TRUE(session.records.ProtocolDirty);
         {
             BoxAnswers no(ClickButton("No"));
             form.ui()->Beenden1->trigger();
@@ -347,9 +347,9 @@ TEST(ProtocolPage, EndRequestedDuringTheExitQuestion) {
     dialogs.SetParent(nullptr);
     form.reset();
     EXPECT_TRUE(none.Seen().isEmpty());
-    const QStringList backups = QDir(session.BackupDir).entryList({"*_prt.txt"});
+    const QStringList backups = QDir(session.records.BackupDir).entryList({"*_prt.txt"});
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(ReadTextLines(session.BackupDir + backups[0]), QStringList{"typed"});
+    EXPECT_EQ(ReadTextLines(session.records.BackupDir + backups[0]), QStringList{"typed"});
 }
 
 // A "Terminate" of the session (SIGTERM, a logout): no question, the window
@@ -364,10 +364,11 @@ TEST(ProtocolPage, EndWithoutQuestionsKeepsEverythingInBackups) {
     EXPECT_FALSE(f.form->isVisible());
     f.form.reset();
     EXPECT_TRUE(f.dialogs.Messages.isEmpty());
-    const QDir backup(f.session.BackupDir);
+    const QDir backup(f.session.records.BackupDir);
     ASSERT_EQ(backup.entryList({"*_prt.txt"}).size(), 1);
     ASSERT_EQ(backup.entryList({"*_dia.txt"}).size(), 1);
-    EXPECT_EQ(ReadTextLines(f.session.BackupDir + backup.entryList({"*_prt.txt"})[0]), QStringList{"typed"});
+    EXPECT_EQ(ReadTextLines(f.session.records.BackupDir + backup.entryList({"*_prt.txt"})[0]),
+              QStringList{"typed"});
     // one name for both
     EXPECT_EQ(backup.entryList({"*_prt.txt"})[0].chopped(8), backup.entryList({"*_dia.txt"})[0].chopped(8));
 }
@@ -376,7 +377,7 @@ TEST(ProtocolPage, EndWithoutQuestionsKeepsEverythingInBackups) {
 TEST(ProtocolPage, DeletesWithinOneSecondKeepEveryBackup) {
     ProtocolForm f;
     f.ui->Edit4->setText("s1");
-    const QStringList earlier = OccupyBackupNames(f.session.BackupDir, "s1_prt.txt");
+    const QStringList earlier = OccupyBackupNames(f.session.records.BackupDir, "s1_prt.txt");
     ASSERT_FALSE(earlier.isEmpty());
     f.ui->Memo1->setPlainText("typed");
     f.dialogs.MessageAnswers = {ModalResult::mrNo, ModalResult::mrNo};
@@ -384,8 +385,9 @@ TEST(ProtocolPage, DeletesWithinOneSecondKeepEveryBackup) {
     f.ui->Button3->click(); // backs up the header
     EXPECT_TRUE(AllEarlier(earlier));
     QList<QStringList> kept;
-    for (const QString& name : QDir(f.session.BackupDir).entryList({"*_prt.txt"}))
-        if (!earlier.contains(f.session.BackupDir + name)) kept << ReadTextLines(f.session.BackupDir + name);
+    for (const QString& name : QDir(f.session.records.BackupDir).entryList({"*_prt.txt"}))
+        if (!earlier.contains(f.session.records.BackupDir + name))
+            kept << ReadTextLines(f.session.records.BackupDir + name);
     ASSERT_EQ(kept.size(), 2);
     EXPECT_TRUE(kept.contains(QStringList{"typed"}));
 }
