@@ -164,7 +164,9 @@ class TForm1 : public QMainWindow {
     // The one writer of the result labels: each label of items (ResultItem
     // bits) shows its value of r in its precision, or "---"; the verdicts
     // follow when a judged result is among them.
-    void ShowResults(const Results& r, unsigned items);
+    // `written`: the label texts as a data table holds them (one per label, in
+    // the order of ResultLabelsOf), shown as they are instead of the values.
+    void ShowResults(const Results& r, unsigned items, const QStringList& written = {});
     // Empties the values of items (the search behind f(min)/f(max) too) and
     // shows "---" for them; a verdict whose value went is re-judged at once.
     void ClearResults(unsigned items);

@@ -28,9 +28,15 @@ std::array<ResultLabel, 8> ResultLabelsOf(const Ui::TForm1& ui) {
 
 } // namespace
 
-void TForm1::ShowResults(const Results& r, unsigned items) {
+void TForm1::ShowResults(const Results& r, unsigned items, const QStringList& written) {
+    int i = 0;
     for (const auto& [item, label] : ResultLabelsOf(*ui_)) {
+        const int n = i++;
         if (!(items & item)) continue;
+        if (n < written.size()) {
+            label->setText(written[n]);
+            continue;
+        }
         const std::optional<double> v = ShownValue(r, item);
         label->setText(v ? QString::fromStdString(FormatFixed(1, ResultDecimals(item), *v))
                          : QStringLiteral("---"));

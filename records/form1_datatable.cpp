@@ -81,7 +81,11 @@ void TForm1::LoadDataTable(const QString& fileName) {
                 *value = v.value_or(0);
                 if (v) r.Shown |= item;
             }
-            ShowResults(r, kAllResults);
+            // The labels show the captions exactly as the file holds them
+            // (a hand-edited "1.3" stays "1.3"); the values are read from them.
+            ShowResults(
+                r, kAllResults,
+                {h.Capacity, h.LossTangent, h.KMode, h.Permittivity, h.FMin, h.FMax, h.KEff, h.QMech});
         });
     const DataTableHeader& h = t.Header;
     ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));

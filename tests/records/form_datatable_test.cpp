@@ -10,6 +10,7 @@
 #include "tests/instrument/measuringform.h"
 #include "tests/support/backupnames.h"
 #include "tests/support/filesizelimit.h"
+#include "ui_form1.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -76,6 +77,41 @@ TEST(DataTableWindow, WrittenAndReadBack) {
         ASSERT_EQ(g.graph->Series[s].Points.Count(), 4) << s;
     EXPECT_EQ(g.graph->Series[3].Points[1].X, 100.5);
     EXPECT_EQ(g.graph->Series[4].Points[3].Y, -20);
+}
+
+// A table edited by hand: each result label shows its caption as the file
+// holds it, and the value behind it is read from that text ("---" and text
+// that is not a number give none, so no verdict).
+TEST(DataTableWindow, HandEditedCaptionsShowAsWrittenWithTheirValues) {
+    struct Case {
+        int line; // 0-based line of the caption
+        const char* caption;
+        QLabel* Ui::TForm1::*label;
+        std::optional<double> Results::*value;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {10, "1.3", &Ui::TForm1::Label24, &Results::CapacitanceNF, 1.3},
+        {10, "2.5e-1", &Ui::TForm1::Label24, &Results::CapacitanceNF, 0.25},
+        {10, "n/a", &Ui::TForm1::Label24, &Results::CapacitanceNF, std::nullopt},
+        {11, "150.75", &Ui::TForm1::Label25, &Results::LossTangentE4, 150.75},
+        {15, "52.1", &Ui::TForm1::Label30, &Results::KEffPercent, 52.1},
+        {15, "---", &Ui::TForm1::Label30, &Results::KEffPercent, std::nullopt},
+    };
+    TableForm f;
+    const QString written = f.appDir.file("t.txt");
+    f.form->savetotext(written);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QStringList lines = ReadTextLines(written);
+        lines[c.line] = lines[c.line].left(19) + c.caption;
+        const QString file = f.appDir.file("edited.txt");
+        WriteTextLines(file, lines);
+        TableForm g;
+        g.form->LoadDataTable(file);
+        EXPECT_EQ((g.ui->*c.label)->text(), c.caption);
+        EXPECT_EQ(g.session.results.*c.value, c.expected);
+    }
 }
 
 TEST(DataTableWindow, VisiblePointsOnlyWritesTheShownRangeWithoutItsEnds) {
