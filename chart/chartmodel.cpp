@@ -5,15 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-QColor ToQColor(TColor c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TColor FromQColor(const QColor& c) {
-    return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
-           (static_cast<TColor>(c.blue()) << 16);
-}
-
 // ---- Points and series ----
 
 TFastPointList::TFastPointList() = default;
@@ -146,10 +137,6 @@ ChartModel::ChartModel() {
 
 ChartModel::~ChartModel() {
     ClearAll();
-}
-
-void ChartModel::Render(QPainter& painter, int L0, int T0, int W, int H) {
-    ::Render(painter, *this, L0, T0, W, H);
 }
 
 void ChartModel::SetTitle(const QString& title) {

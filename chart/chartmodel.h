@@ -5,10 +5,12 @@
 // draws all of it into any painter and rectangle: a view's back buffer, an
 // image, a printer, a PDF or a metafile. TFastGraph (fastgraph.h) is the
 // widget that shows one.
+//
+// The model and its diagram files need Qt Core only (library qv_chartmodel);
+// Render, the pens and the picture exports are in qv_chartrender (Qt Gui), so
+// that programs that draw nothing do not load Qt Gui.
 
 #include "chart/pointalloc.h"
-#include <QColor>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class QFont;
 class QPainter;
 class ChartModel;
 class SeriesIndex;
@@ -32,9 +35,6 @@ constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clGray = 0x808080;
 constexpr TColor clWhite = 0xFFFFFF;
-
-QColor ToQColor(TColor c);
-TColor FromQColor(const QColor& c);
 
 // Pen style codes of a series line.
 enum TPenStyle : std::uint8_t {
@@ -247,7 +247,7 @@ class ChartModel {
     std::vector<TFastOverlay> Overlays;
     // The chart font (tick labels and axis titles; the title takes its family
     // at TitleFontSize); Arial 10 points while unset. A view sets its own.
-    std::optional<QFont> Font;
+    std::shared_ptr<const QFont> Font;
 
     // Set by a view: OnChange when a setter changed something worth a repaint,
     // OnRendered at the end of every Render of this chart, whatever the target.
@@ -273,7 +273,7 @@ class ChartModel {
     void ClearSeries(int series);
     void ClearAll();
 
-    // Draws the chart as ::Render below does.
+    // Draws the chart as ::Render below does (render.cpp, qv_chartrender).
     void Render(QPainter& painter, int L0, int T0, int W, int H);
 
     // The binary diagram file (diagramfile.cpp): SaveToFile writes it through
@@ -285,5 +285,5 @@ class ChartModel {
 
 // Draws the whole chart into the rectangle (L0, T0, W, H) of the painter's
 // device, publishes PlotRect and the axes' working values, autoscales, and
-// fires OnRendered.
+// fires OnRendered. In qv_chartrender.
 void Render(QPainter& painter, ChartModel& chart, int L0, int T0, int W, int H);

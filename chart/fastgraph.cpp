@@ -10,7 +10,7 @@
 
 TFastGraph::TFastGraph(QWidget* parent) : QWidget(parent) {
     setFont(QFont(QStringLiteral("Arial"), 10));
-    Font = font();
+    Font = std::make_shared<const QFont>(font());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     OnChange = [this] { Invalidate(); };
@@ -27,7 +27,7 @@ TFastGraph::~TFastGraph() {
 void TFastGraph::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // The chart draws with the control's font.
-    if (event->type() == QEvent::FontChange) Font = font();
+    if (event->type() == QEvent::FontChange) Font = std::make_shared<const QFont>(font());
 }
 
 // ---- The control ----

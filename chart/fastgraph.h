@@ -5,6 +5,7 @@
 // drawing on the picture on screen.
 
 #include "chart/chartmodel.h"
+#include "chart/pens.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+QColor ToQColor(TColor c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& c) {
+    return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
+           (static_cast<TColor>(c.blue()) << 16);
+}
+
 // Dash patterns of the one-pixel pen styles, in pixels.
 static QVector<qreal> DashPattern(std::uint8_t style) {
     switch (style) {

@@ -6,6 +6,10 @@
 
 #include "chart/chartmodel.h"
 
+#include <QColor>
 #include <QPen>
+
+QColor ToQColor(TColor c);
+TColor FromQColor(const QColor& c);
 
 QPen ChartPen(TColor color, int width, std::uint8_t style = psSolid);

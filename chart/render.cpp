@@ -371,3 +371,7 @@ void Render(QPainter& painter, ChartModel& chart, int L0, int T0, int W, int H) 
     painter.restore();
     if (chart.OnRendered) chart.OnRendered();
 }
+
+void ChartModel::Render(QPainter& painter, int L0, int T0, int W, int H) {
+    ::Render(painter, *this, L0, T0, W, H);
+}

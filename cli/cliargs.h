@@ -58,6 +58,9 @@ class CliArgs {
     std::map<QString, QString> values_; // a switch given maps to ""
 };
 
+// The function that runs a command.
+using CliRun = int (*)(const CliArgs& args, QTextStream& out, QTextStream& err);
+
 // One command: its name, what --help and the usage say of it, what it
 // takes, and the function that runs it.
 struct CliCommand {
@@ -75,8 +78,10 @@ struct CliCommand {
     const char* FilesProblem = "";
     // Options given only together: "--from and --to go together".
     std::vector<std::pair<const char*, const char*>> Pairs{};
-    int (*Run)(const CliArgs& args, QTextStream& out, QTextStream& err) = nullptr;
-    // Whether it draws (a picture, a PDF page): it then needs a GUI application.
+    // Null for a drawing command: quarvex-cli-draw names its runner (cli/drawcommands.cpp).
+    CliRun Run = nullptr;
+    // Whether it draws (a picture, a PDF page): it then needs Qt Gui and runs in
+    // quarvex-cli-draw, which quarvex-cli hands it to.
     bool Draws = false;
 };
 

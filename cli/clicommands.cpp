@@ -1,6 +1,5 @@
 #include "cli/clicommands.h"
 
-#include "chart/chartexport.h"
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/diagramjson.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr QSize kDefaultSize(655, 446);
 constexpr int kMaxSide = 16384;
 
 } // namespace
@@ -27,24 +25,6 @@ int InfoCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
     ChartModel chart;
     LoadMeasurement(chart, files[0]);
     out << QJsonDocument(DiagramToJson(chart, points)).toJson(QJsonDocument::Indented);
-    return kCliOk;
-}
-
-int ExportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
-    const QStringList& rest = args.Files;
-    const QSize size = args.Has("size") ? *ParsePictureSize(args.Text("size")) : kDefaultSize;
-    const QString suffix = QFileInfo(rest[1]).suffix().toLower();
-    if (suffix != "emf" && suffix != "wmf" && suffix != "bmp" && suffix != "jpg" && suffix != "jpeg")
-        throw CliUsageError("the picture file must end in .emf, .wmf, .bmp or .jpg");
-
-    ChartModel chart;
-    LoadMeasurement(chart, rest[0]);
-    if (suffix == "emf" || suffix == "wmf")
-        SaveChartToMetafile(chart, rest[1], size);
-    else if (suffix == "bmp")
-        SaveChartToBitmap(chart, rest[1], size);
-    else
-        SaveChartToJpeg(chart, rest[1], size);
     return kCliOk;
 }
 

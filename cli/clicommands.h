@@ -10,8 +10,11 @@
 // FILE: a diagram, or a data table (.txt).
 //   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
 //   report FILE OUT.pdf [...]       the printed report of a diagram or data table
-// Drawing commands (see clidraws.h) need a QGuiApplication, all others a
-// QCoreApplication.
+// Drawing commands (export, report) need Qt Gui and a QGuiApplication: they
+// run in quarvex-cli-draw (library qv_cli), which quarvex-cli hands them to;
+// all others run on a QCoreApplication in quarvex-cli (library qv_clicore).
+
+#include "cli/cliargs.h"
 
 #include <QSize>
 #include <QStringList>
@@ -25,11 +28,20 @@ constexpr int kCliOk = 0;
 constexpr int kCliFailed = 1; // a file could not be read or written
 constexpr int kCliUsage = 2;  // unknown command or arguments
 
+// The program names of the two halves.
+constexpr const char* kCliProgram = "quarvex-cli";
+constexpr const char* kCliDrawProgram = "quarvex-cli-draw";
+
 // `args` without the program name. Results go to `out`, error texts to `err`.
+// Every command, the drawing ones included (cli/drawcommands.cpp, qv_cli).
 int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);
+// The same with the drawing commands' runners named by `drawing` (null, or
+// null for a name: that command fails with status 1).
+int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
+               CliRun (*drawing)(const QString& name));
 
 // Whether the command `args` names draws (a picture, a PDF page) and so
-// needs a GUI application; `args` without the program name.
+// runs in quarvex-cli-draw; `args` without the program name.
 bool CommandDraws(const QStringList& args);
 
 // "655x446" as a size; nothing for malformed or unreasonable sizes.
@@ -37,6 +49,7 @@ std::optional<QSize> ParsePictureSize(const QString& text);
 
 // The commands of this file, as the table runs them.
 int InfoCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+// In cli/exportcommand.cpp (qv_cli).
 int ExportCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
 int ConvertCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
 // measure, stopped by Ctrl-C (SIGINT) and SIGTERM.

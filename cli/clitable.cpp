@@ -6,7 +6,6 @@
 #include "cli/datatablecommands.h"
 #include "cli/evaluatecommand.h"
 #include "cli/fitcommand.h"
-#include "cli/reportcommand.h"
 
 #include <QTextStream>
 #include <exception>
@@ -128,7 +127,6 @@ const std::vector<CliCommand>& CliCommandTable() {
                       .Accepts = IsPictureSize}},
          .Files = {"FILE", "OUT"},
          .FilesProblem = "export takes a diagram or data table file and a picture file",
-         .Run = ExportCommand,
          .Draws = true},
         {.Name = "convert",
          .Synopsis = {"convert IN.dia OUT.dia"},
@@ -267,7 +265,6 @@ const std::vector<CliCommand>& CliCommandTable() {
                      Text("voltage", "V"), Text("bias", "V")},
          .Files = {"FILE", "OUT.pdf"},
          .FilesProblem = "report takes a diagram or data table and a .pdf file",
-         .Run = ReportCommand,
          .Draws = true},
     };
     return table;
@@ -306,7 +303,8 @@ bool CommandDraws(const QStringList& args) {
     return c && c->Draws;
 }
 
-int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
+int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
+               CliRun (*drawing)(const QString& name)) {
     if (args.isEmpty()) return RefuseAll(err);
     const QString name = args[0];
     if (name == "--help" || name == "-h" || name == "help") {
@@ -332,8 +330,13 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err) {
         return kCliOk;
     }
     if (parse.What == CliParse::Refused) return Refuse(err, *c, parse.Problem);
+    const CliRun run = c->Draws ? (drawing ? drawing(c->Name) : nullptr) : c->Run;
+    if (!run) {
+        err << "quarvex-cli: " << c->Name << " draws and runs in " << kCliDrawProgram << " only\n";
+        return kCliFailed;
+    }
     try {
-        return c->Run(parse.Args, out, err);
+        return run(parse.Args, out, err);
     } catch (const CliUsageError& e) {
         return Refuse(err, *c, QString::fromStdString(e.what()));
     } catch (const std::exception& e) {

@@ -1,12 +1,13 @@
-// quarvex-cli: batch work on diagram files without the main window.
+// quarvex-cli: batch work on diagram files without the main window. Commands
+// that draw nothing run here on a QCoreApplication, without Qt Gui; drawing
+// commands are handed to quarvex-cli-draw (drawmain.cpp).
 #include "cli/clicommands.h"
+#include "cli/handover.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -24,23 +25,16 @@ void DropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, co
 } // namespace
 
 int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (CommandDraws(args)) return HandOverToDrawProgram(argv);
     previousHandler = qInstallMessageHandler(DropRuntimeFolderNote);
     // Past a file-size limit a write fails with "File too large", which the
     // command reports, instead of the signal ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    // Only drawing commands need fonts and a paint platform; no window is
-    // ever shown, so they draw off-screen unless told otherwise.
-    std::unique_ptr<QCoreApplication> app;
-    if (CommandDraws(args)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCli(app->arguments().mid(1), out, err);
+    return RunCliWith(app.arguments().mid(1), out, err, nullptr);
 }

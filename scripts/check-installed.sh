@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks an installed Quarvex the way its users run it: quarvex-cli and
-# quarvex-sim report their version; quarvex starts off-screen with a diagram
+# quarvex-sim report their version, quarvex-cli draws the diagram into a
+# picture; quarvex starts off-screen with a diagram
 # named on the command line and keeps its files in the data folder of the
 # user who runs it. Nothing is written into the installation, also when root
 # runs it, and every user gets a folder of their own. A copy of the program
@@ -42,6 +43,9 @@ for program in quarvex-cli quarvex-sim; do
   "$bin/$program" --version | grep -qx "$program [0-9][0-9.]*" || fail "$program --version"
 done
 "$bin/quarvex-cli" --version
+# Drawing commands run in quarvex-cli's helper, found at its installed place.
+"$bin/quarvex-cli" export "$work/spectrum.dia" "$work/spectrum.bmp" || fail "quarvex-cli export"
+[ -s "$work/spectrum.bmp" ] || fail "quarvex-cli export wrote no picture"
 
 # new_home USER NAME: a fresh home folder for USER in the work folder.
 new_home() {

@@ -381,6 +381,56 @@ TEST_F(Cli, OnlyDrawingCommandsNeedAPlatform) {
     }
 }
 
+// quarvex-cli hands the drawing commands to quarvex-cli-draw, next to it or
+// at its installed place; without it they fail with a clear reason and status
+// 1, and the other commands still run.
+TEST_F(Cli, DrawingCommandsRunInTheHelperProgram) {
+    struct Case {
+        const char* draw; // where quarvex-cli-draw lies, relative to quarvex-cli's folder; "" for nowhere
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        {"quarvex-cli-draw", {"export", Path("in.dia"), Path("out.bmp")}, kCliOk},
+        {"../libexec/quarvex/quarvex-cli-draw", {"report", Path("in.dia"), Path("out.pdf")}, kCliOk},
+        {"", {"export", Path("in.dia"), Path("out.bmp")}, kCliFailed},
+        {"", {"report", Path("in.dia"), Path("out.pdf")}, kCliFailed},
+        {"", {"info", Path("in.dia")}, kCliOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " with the helper at \"" + c.draw + "\"");
+        QTemporaryDir tree;
+        ASSERT_TRUE(QDir(tree.path()).mkpath("bin"));
+        const QString cli = tree.filePath("bin/quarvex-cli");
+        ASSERT_TRUE(QFile::copy(QUARVEX_CLI, cli));
+        if (*c.draw) {
+            const QString draw = QDir::cleanPath(tree.filePath("bin/") + c.draw);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(draw).path()));
+            ASSERT_TRUE(QFile::copy(QFileInfo(QUARVEX_CLI).dir().filePath("quarvex-cli-draw"), draw));
+        }
+        QFile::remove(Path("out.bmp"));
+        QFile::remove(Path("out.pdf"));
+        QProcess p;
+        p.start(cli, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.status);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (c.status == kCliFailed) {
+            EXPECT_EQ(err, "quarvex-cli: " + c.args[0] +
+                               " needs the helper program quarvex-cli-draw, which is missing "
+                               "(looked for " +
+                               QDir::cleanPath(tree.filePath("libexec/quarvex/quarvex-cli-draw")) + ")\n");
+            EXPECT_FALSE(QFileInfo::exists(c.args[2]));
+        } else {
+            EXPECT_EQ(err, "");
+            if (c.args.size() > 2) {
+                EXPECT_GT(QFileInfo(c.args[2]).size(), 0);
+            }
+        }
+    }
+}
+
 // Every writer on a full disk (here: past the file size limit) reports the
 // system's reason with the file's name and keeps the old file; no temporary
 // file stays behind.

@@ -35,8 +35,8 @@ owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 # the programs are stripped: no debug sections left
 tree=$(scratch_dir)
 dpkg-deb --extract "$deb" "$tree"
-for program in quarvex quarvex-cli quarvex-sim; do
-  if readelf -S "$tree/usr/bin/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi
+for program in bin/quarvex bin/quarvex-cli bin/quarvex-sim libexec/quarvex/quarvex-cli-draw; do
+  if readelf -S "$tree/usr/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi
 done
 
 echo "Depends: $depends"

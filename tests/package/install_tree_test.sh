@@ -32,8 +32,8 @@ for program in quarvex-cli quarvex-sim; do
   out=$("$root/usr/bin/$program" --version) || fail "$program --version failed"
   [ "$out" = "$program $version" ] || fail "$program --version says \"$out\""
 done
-for program in quarvex quarvex-cli quarvex-sim; do
-  if readelf -d "$root/usr/bin/$program" | grep -E 'R(UN)?PATH'; then
+for program in bin/quarvex bin/quarvex-cli bin/quarvex-sim libexec/quarvex/quarvex-cli-draw; do
+  if readelf -d "$root/usr/$program" | grep -E 'R(UN)?PATH'; then
     fail "$program keeps a library search path"
   fi
 done

@@ -1,0 +1,33 @@
+// quarvex-cli export: the chart of a diagram or data table as a picture.
+#include "chart/chartexport.h"
+#include "chart/chartmodel.h"
+#include "cli/cliargs.h"
+#include "cli/clicommands.h"
+#include "cli/measurementload.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+constexpr QSize kDefaultSize(655, 446);
+
+} // namespace
+
+int ExportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
+    const QStringList& rest = args.Files;
+    const QSize size = args.Has("size") ? *ParsePictureSize(args.Text("size")) : kDefaultSize;
+    const QString suffix = QFileInfo(rest[1]).suffix().toLower();
+    if (suffix != "emf" && suffix != "wmf" && suffix != "bmp" && suffix != "jpg" && suffix != "jpeg")
+        throw CliUsageError("the picture file must end in .emf, .wmf, .bmp or .jpg");
+
+    ChartModel chart;
+    LoadMeasurement(chart, rest[0]);
+    if (suffix == "emf" || suffix == "wmf")
+        SaveChartToMetafile(chart, rest[1], size);
+    else if (suffix == "bmp")
+        SaveChartToBitmap(chart, rest[1], size);
+    else
+        SaveChartToJpeg(chart, rest[1], size);
+    return kCliOk;
+}
