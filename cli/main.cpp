@@ -3,33 +3,19 @@
 // commands are handed to quarvex-cli-draw (drawmain.cpp).
 #include "cli/clicommands.h"
 #include "cli/handover.h"
+#include "cli/messagefilter.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
 
-namespace {
-
-QtMessageHandler previousHandler = nullptr;
-
-// Qt names the runtime folder it falls back to when XDG_RUNTIME_DIR is unset,
-// on every start; the tool never uses that folder, so the note is only noise
-// on standard error.
-void DropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     if (CommandDraws(args)) return HandOverToDrawProgram(argv);
-    previousHandler = qInstallMessageHandler(DropRuntimeFolderNote);
+    InstallCliMessageFilter();
     // Past a file-size limit a write fails with "File too large", which the
     // command reports, instead of the signal ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);

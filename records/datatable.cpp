@@ -89,6 +89,12 @@ DataTableHeader ParseDataTableHeader(const QStringList& lines) {
     const QString first = Line(lines, 1);
     const qsizetype by = first.indexOf(QStringLiteral(" by "));
     h.Operator = by < 0 ? QString() : first.mid(by + 4).left(kMaxValue);
+    // "Impedance Measurement on DATE at TIME by OPERATOR"
+    static const QRegularExpression when(QStringLiteral(" on (.*) at (.*) by "));
+    if (const QRegularExpressionMatch m = when.match(first); m.hasMatch()) {
+        h.Date = m.captured(1);
+        h.Time = m.captured(2);
+    }
     h.Material = ValueOf(Line(lines, 3));
     h.SampleName = ValueOf(Line(lines, 4));
     h.Notes = ValueOf(Line(lines, 5));

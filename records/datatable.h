@@ -67,9 +67,11 @@ struct DataTableText {
 // Reads the lines of a table: a header value starts two characters behind the
 // first colon of its line (a line without colon gives its text from the
 // second character), at most 255 characters; the operator is what follows the
-// first " by " of line 1 (empty without one); the axis titles come from line
-// 20. Each row needs three numbers separated by blanks or tabs; more items
-// are ignored, blank lines at the end are not rows.
+// first " by " of line 1 (empty without one); date and time are read from
+// line 1's " on DATE at TIME by " (up to its last " at " and " by "; both
+// empty when line 1 has no such part); the axis titles come from line 20.
+// Each row needs three numbers separated by blanks or tabs; more items are
+// ignored, blank lines at the end are not rows.
 DataTableText ParseDataTable(const QStringList& lines);
 
 // The header fields from lines 1 to 20 (fewer lines leave fields empty).

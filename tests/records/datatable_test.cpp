@@ -147,6 +147,23 @@ TEST(DataTable, ShortOrForeignHeaders) {
     EXPECT_FALSE(t.BadLine);
 }
 
+// Date and time of line 1, as the printed report shows them.
+TEST(DataTable, DateAndTimeOfTheFirstLine) {
+    const struct {
+        QString line, date, time;
+    } cases[] = {
+        {"Impedance Measurement on 15.12.26 at 21:04:05 by Smith", "15.12.26", "21:04:05"},
+        {"Impedance Measurement on 2/1/27 at 9:04:05 AM by ", "2/1/27", "9:04:05 AM"},
+        {"Impedance Measurement on 15.12.26 by Smith", "", ""}, // no time: neither
+        {"Impedance Measurement", "", ""},
+    };
+    for (const auto& c : cases) {
+        const DataTableHeader h = ParseDataTableHeader({c.line});
+        EXPECT_EQ(h.Date, c.date) << c.line.toStdString();
+        EXPECT_EQ(h.Time, c.time) << c.line.toStdString();
+    }
+}
+
 // The values behind the result captions: "---" (no result) is none, not 0.
 TEST(DataTable, CaptionValues) {
     const struct {
