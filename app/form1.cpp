@@ -1,16 +1,15 @@
 #include "app/form1.h"
-#include "app/samplename.h"
 #include "chart/fastgraph.h"
 
-#include "app/appdirs.h"
 #include "app/backupfile.h"
 #include "app/exithandlers.h"
 #include "app/fieldnumber.h"
 #include "app/guard.h"
 #include "app/misc.h"
 #include "app/session.h"
-#include "app/timestamp.h"
+#include "comparison/comparisoncontroller.h"
 #include "quality/qualitycontroller.h"
+#include "records/recordscontroller.h"
 #include "report/reportcontroller.h"
 #include "ui_form1.h"
 
@@ -36,8 +35,7 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     ConnectMeasuringControls();
     ConnectQualityControls();
     ConnectEvaluationControls();
-    ConnectProtocolControls();
-    ConnectFileMenu();
+    ConnectRecordsControls();
     ConnectComparisonControls();
     ConnectReportControls();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
@@ -74,13 +72,13 @@ void TForm1::SetExitHandler(QWidget* field, std::function<void()> handler) {
 void TForm1::FormCreate() {
     Guarded(dialogs_, [&] {
         SelectStartEntries();
-        SetWorkingFolders();
+        records_->SetWorkingFolders(options_.ProgramPath);
         LoadSampleTypeList();
         InitMeasurementChart();
         SetSessionStartValues();
-        SetDialogFolders();
-        InitComparisonChart();
-        OpenStartupFile();
+        records_->SetDialogFolders();
+        comparison_->InitChart();
+        records_->OpenStartupFile(options_.Arguments.value(0), options_.ProgramPath);
     });
 }
 
@@ -93,14 +91,6 @@ void TForm1::SelectStartEntries() {
     ui_->ComboBox4->setCurrentIndex(2); // "kt  - Thickness Mode"
 }
 
-void TForm1::SetWorkingFolders() {
-    const AppDirs dirs = ResolveAppDirs(options_.ProgramPath);
-    session_.records.AppDir = dirs.AppDir;
-    session_.records.BackupDir = dirs.BackupDir;
-    session_.records.DataDir = dirs.DataDir;
-    CreateWorkingFolders(dirs);
-}
-
 void TForm1::SetSessionStartValues() {
     session_.SetStartValues();
     session_.measuring.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
@@ -110,18 +100,13 @@ void TForm1::SetSessionStartValues() {
     Edit11Exit();
 }
 
-void TForm1::SetDialogFolders() {
-    OpenDialog1.InitialDir = session_.records.DataDir;
-    SaveDialog1.InitialDir = session_.records.DataDir;
-}
-
 // The question about the protocol comes with closing, once.
 void TForm1::Beenden1Click() {
     close();
 }
 
 void TForm1::EndWithoutQuestions() {
-    endAnswered_ = true;
+    records_->SkipEndQuestions();
     endRequested_ = true;
     // An open question or dialog is closed unanswered, which counts as
     // Cancel; the window closes once the handler that asked has returned.
@@ -135,7 +120,7 @@ void TForm1::EndWithoutQuestions() {
 
 bool TForm1::FormClose() {
     bool leave = false;
-    Guarded(dialogs_, [&] { leave = ProtocolMayBeLeft(); });
+    Guarded(dialogs_, [&] { leave = records_->ProtocolMayBeLeft(); });
     return leave;
 }
 
@@ -158,13 +143,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormDestroy() {
     if (ended_) return;
     ended_ = true;
-    const BackupName name{session_.records.BackupDir, QString::fromStdString(TimeStamp()),
-                          u'_' + FileSafeName(ui_->Edit4->text()), QString()};
+    const BackupName name = records_->EndBackupName();
     int number = 1;
     RunSteps(dialogs_, {
-                           [&] { number = WriteDataTableBackup(name); },
-                           [&] { WriteProtocolBackup(name, number); },
-                           [&] { AskSaveProtocolAtEnd(); },
+                           [&] { number = records_->WriteDataTableBackup(name); },
+                           [&] { records_->WriteProtocolBackup(name, number); },
+                           [&] { records_->AskSaveProtocolAtEnd(); },
                            [&] { CloseAnalyzer(); },
                        });
 }

@@ -23,11 +23,10 @@ struct Device;
 class SequenceGate;
 class QualityController;
 class ReportController;
+class RecordsController;
+class ComparisonController;
 class ExitHandlers;
-struct BackupName;
-struct ProtocolFields;
 class TFastGraph;
-class QCheckBox;
 class QLabel;
 struct MinMaxSearch;
 struct Results;
@@ -192,7 +191,7 @@ class TForm1 : public QMainWindow {
                            int Y);
     void Button9Click(); // "Coupling Factor Manual"
 
-    // ---- Data table (records area) ----
+    // ---- Data table (records area, RecordsController) ----
     // Writes the measurement chart's series 1 and 2 with the sample and the
     // results as shown (all points, or only the shown range's).
     void savetotext(const QString& fileName);
@@ -213,7 +212,7 @@ class TForm1 : public QMainWindow {
     // The hidden "Print Protocol": the memo's lines to the printer.
     void PrintProtocol();
 
-    // ---- Comparison set (comparison area) ----
+    // ---- Comparison set (comparison area, ComparisonController) ----
     void AddCurveToSet();        // "Add Curve to Set..."
     void NewSet();               // "New Set..."
     void SaveSet();              // "Save Set..."
@@ -238,31 +237,18 @@ class TForm1 : public QMainWindow {
     // cancelled, the save it asked for did not happen, or an error stopped it.
     bool FormClose();
 
-    // Start-up steps, in the order FormCreate runs them.
+    // Start-up steps, in the order FormCreate runs them; the records
+    // controller sets the working folders (2) and the dialogs' folder (6) and
+    // opens the diagram named on the command line (8), the comparison
+    // controller colours the comparison chart (7).
     void SelectStartEntries();    // 1: first entries of the lists, mode "kt"
-    void SetWorkingFolders();     // 2: AppDir, BackupDir, DataDir, created if missing
     void LoadSampleTypeList();    // 3: ComboBox2 from QC.txt (quality area)
     void InitMeasurementChart();  // 4: fastgraph1 at start (instrument area)
     void SetSessionStartValues(); // 5
-    void SetDialogFolders();      // 6: open and save dialogs start in DataDir
-    void InitComparisonChart();   // 7: curve colours of qgraph (comparison area)
-    void OpenStartupFile();       // 8: diagram named on the command line (records area)
 
-    // Shut-down steps (records and instrument areas).
-    // "Save Protocol?" (Yes, No, Cancel), asked once when the program ends;
-    // false keeps the window open.
-    bool ProtocolMayBeLeft();
-    // The data-table backup of the chart on screen, if it has points, as
-    // "<name>_dia.txt": before a new spectrum, before Open... and at the end.
-    // At the end the protocol's "_prt.txt" takes the number the data table's
-    // got, if that is free, so that the two stay a pair. Each returns the
-    // number used.
-    int WriteDataTableBackup(const BackupName& name);
-    void WriteProtocolBackup(const BackupName& name, int first);
-    // "Save Changes in Protocol?", for a window that goes without being closed.
-    void AskSaveProtocolAtEnd();
+    // Shut-down steps: the records controller's backups and protocol
+    // questions, then closing the analyzer (instrument area).
     void CloseAnalyzer();
-    bool endAnswered_ = false;  // the protocol's question at the end needs no asking any more
     bool endRequested_ = false; // EndWithoutQuestions: closing ends the event loop
     bool ended_ = false;        // FormDestroy ran
 
@@ -279,19 +265,13 @@ class TForm1 : public QMainWindow {
     void ConnectQualityControls();
 
     // Protocol and measurement files (records area)
-    void ConnectProtocolControls();
-    void ConnectFileMenu();
-    // f(min) and f(max) read from a data table: the search and the markers.
-    void ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax);
-    // The range and zoom entry 1 of a measurement just opened.
+    void ConnectRecordsControls();
+    // The measuring side of a measurement just opened, for the records
+    // controller: the range fields and zoom entry 1 from the chart's x range.
     void ShowOpenedRange(bool dataTable);
-    void ShowDiagram(const QString& fileName, bool withPermittivity);
-    // The sample name, spot frequency, mode and result captions as shown.
-    ProtocolFields ShownResults() const;
 
     // Comparison set (comparison area)
     void ConnectComparisonControls();
-    QCheckBox* SlotBox(int slot) const; // the check box of slot 1 .. 10
 
     // Printed report (report area)
     void ConnectReportControls();
@@ -351,6 +331,8 @@ class TForm1 : public QMainWindow {
     } typedZoom_;
     std::unique_ptr<QualityController> quality_;
     std::unique_ptr<ReportController> report_;
+    std::unique_ptr<RecordsController> records_;
+    std::unique_ptr<ComparisonController> comparison_;
     SequenceGate* sequence_ = nullptr;     // a child of the window
     class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };

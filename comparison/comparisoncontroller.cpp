@@ -1,0 +1,131 @@
+#include "comparison/comparisoncontroller.h"
+
+#include "app/controls.h"
+#include "app/dialogs.h"
+#include "app/errors.h"
+#include "app/fieldnumber.h"
+#include "chart/fastgraph.h"
+#include "chart/pens.h"
+#include "records/measurementload.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+
+ComparisonController::ComparisonController(Dialogs& dialogs, FileDialogRequest& openDialog,
+                                           FileDialogRequest& saveDialog, const ComparisonControls& controls)
+    : dialogs_(dialogs), openDialog_(openDialog), saveDialog_(saveDialog), c_(controls) {}
+
+QCheckBox* ComparisonController::SlotBox(int slot) const {
+    return c_.Slots[static_cast<std::size_t>(slot - 1)];
+}
+
+CurveKind ComparisonController::ShownKind() const {
+    return ItemIndex(c_.Kind) == 1 ? CurveKind::Phase : CurveKind::Impedance;
+}
+
+void ComparisonController::InitChart() {
+    ApplySlotColors(*c_.Chart);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        QPalette palette = SlotBox(slot)->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(SlotColor(slot)));
+        palette.setColor(QPalette::ButtonText, ToQColor(SlotColor(slot)));
+        SlotBox(slot)->setPalette(palette);
+    }
+}
+
+void ComparisonController::AddCurve() {
+    // Slots are never freed one by one, so an eleventh curve has no place:
+    // refused before a file is chosen rather than run into slot 10's curves.
+    const std::optional<int> slot = FirstFreeSlot(*c_.Chart);
+    if (!slot) {
+        dialogs_.MessageDlg(QStringLiteral("The set already holds ten curves. Start a new set with "
+                                           "\"New Set...\" to compare further curves."),
+                            MsgKind::Error, mbOK);
+        return;
+    }
+    openDialog_.Filter = QStringLiteral("Diagram (dia)|*.dia|Datatable (txt)|*.txt");
+    openDialog_.FilterIndex = 1;
+    openDialog_.Title = QStringLiteral("Open Diagram...");
+    openDialog_.DefaultExt = QStringLiteral("dia");
+    openDialog_.OnTypeChange = [](int index, QString& ext) { ext = index == 2 ? "txt" : "dia"; };
+    const auto answer = dialogs_.OpenFile(openDialog_);
+    if (answer) {
+        ChartModel loaded;
+        const LoadedMeasurement m =
+            LoadMeasurement(loaded, answer->FileName,
+                            answer->FilterIndex == 2 ? MeasurementKind::DataTable : MeasurementKind::Diagram);
+        if (m.BadLine) throw EConvertError(BadRowText(m, answer->FileName));
+        TFastGraph& chart = *c_.Chart;
+        CopyCurvesToSlot(loaded, chart, *slot);
+        const CurveKind kind = ShownKind();
+        chart.Series[ImpedanceSeries(*slot)].Visible = kind == CurveKind::Impedance;
+        chart.Series[PhaseSeries(*slot)].Visible = kind == CurveKind::Phase;
+        SlotBox(*slot)->setChecked(true);
+        SlotBox(*slot)->setText(QFileInfo(answer->FileName).fileName());
+    }
+    c_.Chart->Invalidate();
+}
+
+void ComparisonController::SlotToggled(int slot) {
+    c_.Chart->Series[ShownSeries(slot, ShownKind())].Visible = SlotBox(slot)->isChecked();
+    c_.Chart->Invalidate();
+}
+
+void ComparisonController::ShowCurveKind() {
+    std::array<bool, kSlotCount> checked{};
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        checked[static_cast<std::size_t>(slot - 1)] = SlotBox(slot)->isChecked();
+    ShowSlotCurves(*c_.Chart, ShownKind(), checked);
+    c_.Chart->Invalidate();
+}
+
+void ComparisonController::LogarithmicClicked() {
+    c_.Chart->YAxis.SetLog(c_.Logarithmic->isChecked());
+}
+
+void ComparisonController::RangeStartLeft() {
+    c_.Chart->XAxis.Min = ClampComparisonRange(FieldDecimalStrict(c_.RangeStart->text().toStdString()));
+    c_.Chart->Invalidate();
+}
+
+void ComparisonController::RangeStopLeft() {
+    c_.Chart->XAxis.Max = ClampComparisonRange(FieldDecimalStrict(c_.RangeStop->text().toStdString()));
+    c_.Chart->Invalidate();
+}
+
+void ComparisonController::NewSet() {
+    if (dialogs_.MessageDlg(QStringLiteral("Delete Set?"), MsgKind::Confirmation, mbYesNo) !=
+        ModalResult::mrYes)
+        return;
+    c_.Chart->ClearAll();
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        SlotBox(slot)->setChecked(false);
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        SlotBox(slot)->setText(QStringLiteral("leer"));
+    c_.Chart->Invalidate();
+}
+
+void ComparisonController::SaveSet() {
+    saveDialog_.Filter = QStringLiteral("Windows Metafile (wmf)|*.wmf|Bitmap (bmp)|*.bmp|Jpeg (jpg)|*.jpg");
+    saveDialog_.FilterIndex = 1;
+    saveDialog_.Title = QStringLiteral("Save Set...");
+    saveDialog_.DefaultExt = QStringLiteral("wmf");
+    saveDialog_.OnTypeChange = [](int index, QString& ext) {
+        ext = index == 2 ? "bmp" : index == 3 ? "jpg" : "wmf";
+    };
+    const auto answer = dialogs_.SaveFile(saveDialog_);
+    if (!answer) return;
+    if (QFileInfo::exists(answer->FileName) &&
+        dialogs_.MessageDlg(QStringLiteral("Overwrite Existing File?"), MsgKind::Confirmation, mbOKCancel) !=
+            ModalResult::mrOK)
+        return;
+    TFastGraph& chart = *c_.Chart;
+    if (answer->FilterIndex == 2)
+        chart.SaveToBitmap(answer->FileName);
+    else if (answer->FilterIndex == 3)
+        chart.SaveToJpeg(answer->FileName);
+    else
+        chart.SaveToMetafile(answer->FileName);
+}

@@ -1,0 +1,112 @@
+// The records area in the window: its controller built over the protocol
+// page, the File menu's Open... and Save... and the fields a data table
+// holds; the controls joined to the handlers, and the handlers forwarded to
+// the controller.
+#include "app/form1.h"
+#include "app/guard.h"
+#include "app/misc.h"
+#include "app/session.h"
+#include "chart/fastgraph.h"
+#include "records/recordscontroller.h"
+#include "ui_form1.h"
+
+void TForm1::ConnectRecordsControls() {
+    RecordsControls c;
+    c.Protocol = ui_->Memo1;
+    c.Chart = ui_->fastgraph1;
+    c.Pages = ui_->PageControl1;
+    c.MeasurementPage = ui_->TabSheet3;
+    c.Operator = ui_->Edit8;
+    c.Material = ui_->Edit3;
+    c.SampleName = ui_->Edit4;
+    c.Notes = ui_->Edit6;
+    c.Shape = ui_->ComboBox3;
+    c.DistanceMM = ui_->Edit9;
+    c.AreaMM2 = ui_->Edit11;
+    c.SpotKHz = ui_->Edit7;
+    c.Capacity = ui_->Label24;
+    c.LossTangent = ui_->Label25;
+    c.Permittivity = ui_->Label27;
+    c.FMin = ui_->Label28;
+    c.FMax = ui_->Label29;
+    c.KEff = ui_->Label30;
+    c.ModeCaption = ui_->Label21;
+    c.KMode = ui_->Label26;
+    c.QMech = ui_->Label31;
+    c.TableRows = ui_->RadioGroup2;
+    RecordsHooks hooks;
+    hooks.ShapeChanged = [this] { ComboBox3Change(); };
+    hooks.DistanceLeft = [this] { Edit9Exit(); };
+    hooks.AreaLeft = [this] { Edit11Exit(); };
+    hooks.EvaluateLoadedSpot = [this](bool withPermittivity) { EvaluateLoadedSpot(withPermittivity); };
+    hooks.ShowResults = [this](const Results& r, unsigned items, const QStringList& written) {
+        ShowResults(r, items, written);
+    };
+    hooks.ClearResults = [this](unsigned items) { ClearResults(items); };
+    hooks.CheckTolerances = [this] { qcontrol(); };
+    hooks.ShowOpenedRange = [this](bool dataTable) { ShowOpenedRange(dataTable); };
+    hooks.LogLine = [this](const QString& line) { LogLine(line); };
+    records_ = std::make_unique<RecordsController>(session_.records, session_.results, session_.graph,
+                                                   session_.measuring, dialogs_, OpenDialog1, SaveDialog1, c,
+                                                   std::move(hooks));
+
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { Guarded(dialogs_, [&] { (this->*handler)(); }); };
+    };
+    connect(ui_->Oeffnen1, &QAction::triggered, this, guarded(&TForm1::OpenMeasurement));
+    connect(ui_->Speichern1, &QAction::triggered, this, guarded(&TForm1::SaveMeasurement));
+    connect(ui_->Button1, &QAbstractButton::clicked, this, guarded(&TForm1::AddHeader));
+    connect(ui_->Button2, &QAbstractButton::clicked, this, guarded(&TForm1::AddMeasuredData));
+    connect(ui_->Button4, &QAbstractButton::clicked, this,
+            [this] { Guarded(dialogs_, [&] { SaveProtocol(); }); });
+    connect(ui_->Button5, &QAbstractButton::clicked, this, guarded(&TForm1::LoadProtocol));
+    connect(ui_->Button3, &QAbstractButton::clicked, this, guarded(&TForm1::DeleteProtocol));
+    connect(ui_->Memo1, &QPlainTextEdit::textChanged, this, [this] { records_->ProtocolTyped(); });
+}
+
+void TForm1::savetotext(const QString& fileName) {
+    records_->WriteDataTable(fileName);
+}
+void TForm1::LoadDataTable(const QString& fileName) {
+    records_->LoadDataTable(fileName);
+}
+void TForm1::OpenMeasurement() {
+    records_->OpenMeasurement();
+}
+void TForm1::SaveMeasurement() {
+    records_->SaveMeasurement();
+}
+void TForm1::AddHeader() {
+    records_->AddHeader();
+}
+void TForm1::AddMeasuredData() {
+    records_->AddMeasuredData();
+}
+bool TForm1::SaveProtocol() {
+    return records_->SaveProtocol();
+}
+void TForm1::LoadProtocol() {
+    records_->LoadProtocol();
+}
+void TForm1::DeleteProtocol() {
+    records_->DeleteProtocol();
+}
+void TForm1::BackupSpectrumOnScreen() {
+    records_->BackupChartOnScreen();
+}
+
+// The measuring area's side of an opened measurement. The range fields show
+// the chart's x range and apply it; zoom entry 1 holds the opened range, so
+// that zooming out returns to it before the analyzer's full range. A data
+// table's entry is its extent as read, a diagram's stop is what the range
+// fields made of it.
+void TForm1::ShowOpenedRange(bool dataTable) {
+    TFastGraph& g = *ui_->fastgraph1;
+    ui_->Edit1->setText(QString::fromStdString(FormatFixed(1, 3, g.XAxis.Min)));
+    ui_->Edit2->setText(QString::fromStdString(FormatFixed(1, 3, g.XAxis.Max)));
+    session_.measuring.ZoomStack[1] = ZoomEntry{g.XAxis.Max, g.XAxis.Min};
+    session_.measuring.ZoomLevel = 1;
+    ApplyStartField();
+    ApplyStopField();
+    if (!dataTable) session_.measuring.ZoomStack[1].Stop = g.XAxis.Max;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The records area of the main window: the protocol page (Memo1 and its
+// buttons), "Open..." and "Save..." of the File menu with the data table of
+// the measurement chart, the diagram named on the command line, the working
+// folders and the backups. It owns the records state and the protocol's
+// controls; the window builds them, forwards its handlers here and fills in
+// the hooks through which the other areas do their part.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Dialogs;
+struct FileDialogRequest;
+struct BackupName;
+struct DataTableHeader;
+struct GraphState;
+struct MeasuringState;
+struct ProtocolFields;
+struct RecordsState;
+struct Results;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QWidget;
+class TFastGraph;
+
+struct RecordsControls {
+    QPlainTextEdit* Protocol = nullptr; // Memo1, the area's own
+    TFastGraph* Chart = nullptr;        // fastgraph1: what Open... loads and Save... writes
+    QTabWidget* Pages = nullptr;        // PageControl1, turned to the "Measurement" page by an open
+    QWidget* MeasurementPage = nullptr; // TabSheet3
+    // The "Sample" page's fields that a data table holds: read for the table
+    // and the protocol, given the table's texts when one is opened.
+    QLineEdit* Operator = nullptr;   // Edit8
+    QLineEdit* Material = nullptr;   // Edit3
+    QLineEdit* SampleName = nullptr; // Edit4
+    QLineEdit* Notes = nullptr;      // Edit6
+    QComboBox* Shape = nullptr;      // ComboBox3
+    QLineEdit* DistanceMM = nullptr; // Edit9
+    QLineEdit* AreaMM2 = nullptr;    // Edit11
+    QLineEdit* SpotKHz = nullptr;    // Edit7
+    // the result labels, read only
+    const QLabel* Capacity = nullptr;     // Label24
+    const QLabel* LossTangent = nullptr;  // Label25
+    const QLabel* Permittivity = nullptr; // Label27
+    const QLabel* FMin = nullptr;         // Label28
+    const QLabel* FMax = nullptr;         // Label29
+    const QLabel* KEff = nullptr;         // Label30
+    const QLabel* ModeCaption = nullptr;  // Label21
+    const QLabel* KMode = nullptr;        // Label26
+    const QLabel* QMech = nullptr;        // Label31
+    const QGroupBox* TableRows = nullptr; // RadioGroup2: all points, or only the shown range's
+};
+
+// What the other areas do for the records area.
+struct RecordsHooks {
+    std::function<void()> ShapeChanged; // the Sample page reads its shape (evaluation)
+    std::function<void()> DistanceLeft; // ... its electrode distance
+    std::function<void()> AreaLeft;     // ... its electrode area
+    std::function<void(bool withPermittivity)> EvaluateLoadedSpot;                       // evaluation
+    std::function<void(const Results&, unsigned items, const QStringList&)> ShowResults; // evaluation
+    std::function<void(unsigned items)> ClearResults;                                    // evaluation
+    std::function<void()> CheckTolerances;                                               // quality
+    // The range fields, span and zoom entry 1 from the chart's x range of a
+    // measurement just opened (measuring).
+    std::function<void(bool dataTable)> ShowOpenedRange;
+    std::function<void(const QString&)> LogLine; // the instrument log (measuring)
+};
+
+class RecordsController {
+  public:
+    // An opened data table sets the results it holds and its resonance
+    // (results, graph); a diagram is shown with the log scales of measuring.
+    // The window's open and save dialog requests are shared with other areas.
+    RecordsController(RecordsState& state, Results& results, GraphState& graph,
+                      const MeasuringState& measuring, Dialogs& dialogs, FileDialogRequest& openDialog,
+                      FileDialogRequest& saveDialog, const RecordsControls& controls, RecordsHooks hooks);
+
+    // Start-up steps
+    void SetWorkingFolders(const QString& programPath); // AppDir, BackupDir, DataDir, created if missing
+    void SetDialogFolders();                            // open and save dialogs start in DataDir
+    // A diagram named on the command line opens on the "Measurement" page; an
+    // argument that names no file is ignored.
+    void OpenStartupFile(const QString& file, const QString& programPath);
+
+    // Data table of the measurement chart
+    // Writes series 1 and 2 with the sample and the results as shown (all
+    // points, or only the shown range's).
+    void WriteDataTable(const QString& fileName);
+    // Reads a data table into the chart and the fields; an error names a row
+    // that is not three numbers, with what came before it kept.
+    void LoadDataTable(const QString& fileName);
+
+    void OpenMeasurement(); // "Open...": a diagram or a data table
+    void SaveMeasurement(); // "Save...": diagram, data table or picture
+
+    // Protocol
+    void AddHeader();       // "Add Header"
+    void AddMeasuredData(); // "Add Measured Data"
+    bool SaveProtocol();    // "Save Protocol"; false when the dialog or the overwrite question was cancelled
+    void LoadProtocol();    // "Load Protocol"
+    void DeleteProtocol();  // "Delete Protocol"
+    void ProtocolTyped();   // the user changed the protocol's text
+
+    // Backups and the end of the program
+    // The data-table backup of the chart on screen before a new spectrum.
+    void BackupChartOnScreen();
+    // The name the backups at the end share: the time stamp and the sample.
+    BackupName EndBackupName() const;
+    // The chart's data table as "<name>_dia.txt" if it has points; returns the
+    // number used (1 without a backup).
+    int WriteDataTableBackup(const BackupName& name);
+    // The protocol as "<name>_prt.txt", taking number `first` if that is free,
+    // so that it stays a pair with the data table's backup.
+    void WriteProtocolBackup(const BackupName& name, int first);
+    // "Save Protocol?" (Yes, No, Cancel), asked once when the program ends;
+    // false keeps the window open.
+    bool ProtocolMayBeLeft();
+    // "Save Changes in Protocol?", for a window that goes without being closed.
+    void AskSaveProtocolAtEnd();
+    // The program ends without questions: neither of the two above asks.
+    void SkipEndQuestions();
+
+  private:
+    // The sample's backup name now: the time stamp, `separator` and the
+    // sample name as a file name, then `tail`.
+    BackupName SampleBackupName(const QString& separator, const QString& tail) const;
+    void ShowTableHeader(const DataTableHeader& h);
+    void ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax);
+    void ShowDiagram(const QString& fileName, bool withPermittivity);
+    ProtocolFields ShownResults() const;
+
+    RecordsState& state_;
+    Results& results_;
+    GraphState& graph_;
+    const MeasuringState& measuring_;
+    Dialogs& dialogs_;
+    FileDialogRequest& openDialog_;
+    FileDialogRequest& saveDialog_;
+    RecordsControls c_;
+    RecordsHooks hooks_;
+    bool endAnswered_ = false; // the protocol's question at the end needs no asking any more
+};
