@@ -10,6 +10,7 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "app/timestamp.h"
+#include "instrument/measuringcontroller.h"
 #include "quality/qualitycontroller.h"
 #include "report/reportcontroller.h"
 #include "ui_form1.h"
