@@ -104,8 +104,7 @@ void TForm1::SetWorkingFolders() {
 
 void TForm1::SetSessionStartValues() {
     session_.SetStartValues();
-    session_.measuring.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
-    session_.measuring.OscLevelVolts = FieldReal(ui_->Edit14->text().toStdString());
+    measuring_->TakeStartSettings();
     // the electrode distance and area used are the ones the "Sample" page shows
     Edit9Exit();
     Edit11Exit();

@@ -203,6 +203,11 @@ void MeasuringController::CloseAnalyzer() {
 // Leaving a field only stores and shows the limited value; the analyzer gets
 // it with "Apply".
 
+void MeasuringController::TakeStartSettings() {
+    state_.BiasVolts = FieldReal(c_.Bias->text().toStdString());
+    state_.OscLevelVolts = FieldReal(c_.OscLevel->text().toStdString());
+}
+
 void MeasuringController::AveragingLeft() {
     // a text that is not a whole number raises the conversion error and changes nothing
     state_.Averaging = measuring::LimitAveraging(StrToInt(c_.Averaging->text().toStdString()));

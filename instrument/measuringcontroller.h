@@ -132,6 +132,8 @@ class MeasuringController {
     void ShowPointsChanged();
 
     // Analyzer settings and compensation
+    // The bias and oscillator level the fields show at start, as they stand.
+    void TakeStartSettings();
     void AveragingLeft();
     void OscLevelLeft();
     void BiasLeft();
