@@ -8,6 +8,7 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "comparison/comparisoncontroller.h"
+#include "instrument/measuringcontroller.h"
 #include "quality/qualitycontroller.h"
 #include "records/recordscontroller.h"
 #include "report/reportcontroller.h"
@@ -93,8 +94,7 @@ void TForm1::SelectStartEntries() {
 
 void TForm1::SetSessionStartValues() {
     session_.SetStartValues();
-    session_.measuring.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
-    session_.measuring.OscLevelVolts = FieldReal(ui_->Edit14->text().toStdString());
+    measuring_->TakeStartSettings();
     // the electrode distance and area used are the ones the "Sample" page shows
     Edit9Exit();
     Edit11Exit();

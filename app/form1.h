@@ -20,7 +20,7 @@ struct Display;
 namespace hp4294 {
 struct Device;
 }
-class SequenceGate;
+class MeasuringController;
 class QualityController;
 class ReportController;
 class RecordsController;
@@ -72,7 +72,7 @@ class TForm1 : public QMainWindow {
     void EndWithoutQuestions();
     void Hilfe1Click();
 
-    // ---- Measuring (instrument area) ----
+    // ---- Measuring (instrument area, MeasuringController) ----
     // Handlers raise their errors; the connections made in
     // ConnectMeasuringControls run them inside the handler guard.
     // Connection and acquisition
@@ -266,9 +266,6 @@ class TForm1 : public QMainWindow {
 
     // Protocol and measurement files (records area)
     void ConnectRecordsControls();
-    // The measuring side of a measurement just opened, for the records
-    // controller: the range fields and zoom entry 1 from the chart's x range.
-    void ShowOpenedRange(bool dataTable);
 
     // Comparison set (comparison area)
     void ConnectComparisonControls();
@@ -276,16 +273,12 @@ class TForm1 : public QMainWindow {
     // Printed report (report area)
     void ConnectReportControls();
 
-    // Measuring (instrument area)
-    friend class SequenceGate;
-    friend class SequenceHost;
+    // Measuring (instrument area): the controller built and wired; what the
+    // other areas and the window's life cycle use of it, forwarded.
     void ConnectMeasuringControls();
-    void InitSequenceRunner();
-    // Runs a sequence of the acquisition engine on a worker thread while this
-    // thread's event loop keeps the window painting and answering; returns
-    // when it has ended: true when it ran to its end, false when it was
-    // stopped (or another sequence was running). Errors pass on to the caller.
-    // A progress text given shows at once, before anything else repaints.
+    // Runs a sequence of the acquisition engine while the window keeps
+    // painting; true when it ran to its end, false when it was stopped (or
+    // another sequence was running). Errors pass on to the caller.
     bool RunSequence(const std::function<void(acquisition::Run&)>& sequence, const hp4294::Device& device,
                      const QString& progress = {});
     // Closing asked for while a sequence runs stops it; the window closes
@@ -293,25 +286,11 @@ class TForm1 : public QMainWindow {
     bool PutOffCloseWhileRunning();
     // What the analyzer is to show after a measuring action.
     acquisition::Display MeasuringDisplay() const;
-    // The window side of ComboBox1Change, zoom and ruecksetzen; the analyzer
-    // side is the engine's.
-    void ShowParameter();
-    void ShowSpanOnChart(double a, double b);
+    // The zoom entry shown on the chart and in the range fields.
     void ShowRestoredDisplay();
-    // The range fields applied to chart and analyzer (the exit handlers' work
-    // without the zoom entry); false when the field's value was shown already.
-    bool ApplyStartField();
-    bool ApplyStopField();
-    // The span shown becomes the next zoom entry, as a mouse zoom makes it.
-    void KeepSpanAsZoomEntry();
-    void InitTranscriptMenu();
-    void SetMeasuringButtonsEnabled(bool enabled);
-    void ShowGraphMessageNow(const QString& text); // repaints at once, the text on top
-    void DrawGraphMessage(TFastGraph& graph);
-    // "Stop" beside the progress text's box (or in the chart's middle).
-    void PlaceStopButton(const QRect& messageBox);
 
-    // Steps of the measuring sequences that belong to other areas.
+    // Steps of the measuring sequences that belong to other areas (the
+    // measuring controller's hooks).
     void BackupSpectrumOnScreen(); // data table backup before a new spectrum (records area)
     // "CT / eps / tand" before a new spectrum (evaluation area); false when it was stopped.
     bool RunSpotMeasurement();
@@ -323,16 +302,10 @@ class TForm1 : public QMainWindow {
     Dialogs& dialogs_;
     TForm1Options options_;
     std::unique_ptr<ExitHandlers> exitHandlers_;
-    // The zoom entry the range fields made last, to tell whether the next
-    // typed range replaces it.
-    struct {
-        int Level = -1;
-        double Start = 0, Stop = 0;
-    } typedZoom_;
+    std::unique_ptr<MeasuringController> measuring_;
     std::unique_ptr<QualityController> quality_;
     std::unique_ptr<ReportController> report_;
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<ComparisonController> comparison_;
-    SequenceGate* sequence_ = nullptr;     // a child of the window
     class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };

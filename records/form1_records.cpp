@@ -7,6 +7,7 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "instrument/measuringcontroller.h"
 #include "records/recordscontroller.h"
 #include "ui_form1.h"
 
@@ -44,7 +45,7 @@ void TForm1::ConnectRecordsControls() {
     };
     hooks.ClearResults = [this](unsigned items) { ClearResults(items); };
     hooks.CheckTolerances = [this] { qcontrol(); };
-    hooks.ShowOpenedRange = [this](bool dataTable) { ShowOpenedRange(dataTable); };
+    hooks.ShowOpenedRange = [this](bool dataTable) { measuring_->ShowOpenedRange(dataTable); };
     hooks.LogLine = [this](const QString& line) { LogLine(line); };
     records_ = std::make_unique<RecordsController>(session_.records, session_.results, session_.graph,
                                                    session_.measuring, dialogs_, OpenDialog1, SaveDialog1, c,
@@ -93,20 +94,4 @@ void TForm1::DeleteProtocol() {
 }
 void TForm1::BackupSpectrumOnScreen() {
     records_->BackupChartOnScreen();
-}
-
-// The measuring area's side of an opened measurement. The range fields show
-// the chart's x range and apply it; zoom entry 1 holds the opened range, so
-// that zooming out returns to it before the analyzer's full range. A data
-// table's entry is its extent as read, a diagram's stop is what the range
-// fields made of it.
-void TForm1::ShowOpenedRange(bool dataTable) {
-    TFastGraph& g = *ui_->fastgraph1;
-    ui_->Edit1->setText(QString::fromStdString(FormatFixed(1, 3, g.XAxis.Min)));
-    ui_->Edit2->setText(QString::fromStdString(FormatFixed(1, 3, g.XAxis.Max)));
-    session_.measuring.ZoomStack[1] = ZoomEntry{g.XAxis.Max, g.XAxis.Min};
-    session_.measuring.ZoomLevel = 1;
-    ApplyStartField();
-    ApplyStopField();
-    if (!dataTable) session_.measuring.ZoomStack[1].Stop = g.XAxis.Max;
 }

@@ -1,22 +1,8 @@
-// How the window runs the acquisition engine's sequences: the sequence on a
-// worker thread, the window's thread meanwhile in a local event loop, so that
-// the window repaints, shows the progress text and answers the window system.
-// Only this thread touches widgets, the chart and the session: the worker
-// reaches them through SequenceHost, whose calls wait for this thread to run
-// them. Input to the window is held off while a sequence runs - clicks and
-// keys are dropped, not replayed afterwards - except "Stop" beside the
-// progress text and Escape, which stop the sequence.
-//
-// A local loop rather than an asynchronous handler keeps each handler one
-// piece that returns when its action is over, as its callers (and the
-// coupling factor's request for more points) expect.
+#include "instrument/sequencerunner.h"
+
 #include "app/busycursor.h"
 #include "app/dialogs.h"
-#include "app/form1.h"
-#include "app/session.h"
-#include "chart/fastgraph.h"
 #include "instrument/acquisition.h"
-#include "ui_form1.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -28,15 +14,17 @@
 #include <exception>
 #include <thread>
 
-class SequenceGate : public QObject {
+// Holds off the window's input while a sequence runs; carries "Stop".
+class SequenceRunner::Gate : public QObject {
   public:
-    explicit SequenceGate(TForm1& form) : QObject(&form), form_(form) {
-        stopButton = new QPushButton(QStringLiteral("Stop"), form.ui()->fastgraph1);
+    Gate(QWidget& window, QWidget& chart, SequenceRunner& runner)
+        : QObject(&window), window_(window), runner_(runner) {
+        stopButton = new QPushButton(QStringLiteral("Stop"), &chart);
         stopButton->setObjectName(QStringLiteral("StopButton"));
         stopButton->setFocusPolicy(Qt::NoFocus); // a field keeps its focus, and no exit handler runs
         stopButton->setCursor(Qt::ArrowCursor);
         stopButton->hide();
-        connect(stopButton, &QPushButton::clicked, this, [this] { form_.StopSequence(); });
+        connect(stopButton, &QPushButton::clicked, this, [this] { runner_.Stop(); });
     }
 
     std::atomic<bool> stop{false};
@@ -50,10 +38,10 @@ class SequenceGate : public QObject {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) // a shortcut of an action: none acts while the window waits
             return event->type() == QEvent::Shortcut && !QApplication::activeModalWidget();
-        if (widget->window() != &form_) return false; // the compensation's boxes, other windows
+        if (widget->window() != &window_) return false; // the compensation's boxes, other windows
         if (widget == stopButton) return false;
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            form_.StopSequence();
+            runner_.Stop();
         return true;
     }
 
@@ -80,23 +68,22 @@ class SequenceGate : public QObject {
         }
     }
 
-    TForm1& form_;
+    QWidget& window_;
+    SequenceRunner& runner_;
 };
 
 // The engine's host in the window: each call runs on the window's thread
 // while the worker waits for it.
-class SequenceHost : public acquisition::Host {
+class SequenceRunner::Host : public acquisition::Host {
   public:
-    explicit SequenceHost(TForm1& form) : form_(form) {}
+    Host(QObject& windowThread, Dialogs& dialogs, const SequenceView& view)
+        : windowThread_(windowThread), dialogs_(dialogs), view_(view) {}
 
     void Log(const std::string& line) override {
-        OnWindowThread([&] { form_.LogLine(QString::fromStdString(line)); });
+        OnWindowThread([&] { view_.Log(QString::fromStdString(line)); });
     }
     void Progress(const std::string& text) override {
-        OnWindowThread([&] {
-            const QString shown = QString::fromStdString(text);
-            if (shown != form_.session().graph.GraphMessage) form_.ShowGraphMessageNow(shown);
-        });
+        OnWindowThread([&] { view_.Progress(QString::fromStdString(text)); });
     }
     bool Confirm(const std::string& text) override {
         bool ok = false;
@@ -105,8 +92,8 @@ class SequenceHost : public acquisition::Host {
             QGuiApplication::restoreOverrideCursor();
             const auto busyAgain =
                 qScopeGuard([] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); });
-            ok = form_.dialogs().MessageDlg(QString::fromStdString(text), MsgKind::Custom, mbOK) ==
-                 ModalResult::mrOK;
+            ok =
+                dialogs_.MessageDlg(QString::fromStdString(text), MsgKind::Custom, mbOK) == ModalResult::mrOK;
         });
         return ok;
     }
@@ -116,7 +103,7 @@ class SequenceHost : public acquisition::Host {
     void OnWindowThread(const std::function<void()>& call) {
         std::exception_ptr error;
         QMetaObject::invokeMethod(
-            &form_,
+            &windowThread_,
             [&] {
                 try {
                     call();
@@ -128,31 +115,36 @@ class SequenceHost : public acquisition::Host {
         if (error) std::rethrow_exception(error);
     }
 
-    TForm1& form_;
+    QObject& windowThread_;
+    Dialogs& dialogs_;
+    const SequenceView& view_;
 };
 
-void TForm1::InitSequenceRunner() {
-    sequence_ = new SequenceGate(*this);
+SequenceRunner::SequenceRunner(QWidget& window, QWidget& chart, Dialogs& dialogs, SequenceView view)
+    : window_(window), chart_(chart), dialogs_(dialogs), view_(std::move(view)),
+      gate_(new Gate(window, chart, *this)) {}
+
+// The gate and its button belong to the window, which deletes them.
+SequenceRunner::~SequenceRunner() = default;
+
+bool SequenceRunner::Running() const {
+    return gate_->running;
 }
 
-bool TForm1::SequenceRunning() const {
-    return sequence_->running;
+void SequenceRunner::Stop() {
+    if (gate_->running) gate_->stop = true;
 }
 
-void TForm1::StopSequence() {
-    if (sequence_->running) sequence_->stop = true;
-}
-
-bool TForm1::PutOffCloseWhileRunning() {
-    if (!sequence_->running) return false;
-    sequence_->closePending = true;
-    StopSequence();
+bool SequenceRunner::PutOffClose() {
+    if (!gate_->running) return false;
+    gate_->closePending = true;
+    Stop();
     return true;
 }
 
-bool TForm1::RunSequence(const std::function<void(acquisition::Run&)>& sequence, const hp4294::Device& device,
+bool SequenceRunner::Run(const std::function<void(acquisition::Run&)>& sequence, const hp4294::Device& device,
                          const QString& progress) {
-    SequenceGate& gate = *sequence_;
+    Gate& gate = *gate_;
     if (gate.running) return false; // one sequence at a time
     gate.running = true;
     gate.stop = false;
@@ -165,12 +157,12 @@ bool TForm1::RunSequence(const std::function<void(acquisition::Run&)>& sequence,
         gate.running = false;
         if (gate.closePending) {
             gate.closePending = false;
-            QTimer::singleShot(0, this, &QWidget::close);
+            QTimer::singleShot(0, &window_, &QWidget::close);
         }
     });
     BusyCursor busy;
-    if (!progress.isEmpty()) ShowGraphMessageNow(progress);
-    SequenceHost host(*this);
+    if (!progress.isEmpty()) view_.ShowNow(progress);
+    Host host(gate, dialogs_, view_);
     acquisition::Run run(host, gate.stop, device);
     bool completed = false;
     std::exception_ptr error;
@@ -185,21 +177,17 @@ bool TForm1::RunSequence(const std::function<void(acquisition::Run&)>& sequence,
     });
     loop.exec();
     worker.join();
-    if (!completed && !session_.graph.GraphMessage.isEmpty()) {
-        // a stopped or failed sequence leaves no progress text standing
-        session_.graph.GraphMessage.clear();
-        ui_->fastgraph1->Invalidate();
-    }
+    // a stopped or failed sequence leaves no progress text standing
+    if (!completed) view_.DropProgress();
     if (error) std::rethrow_exception(error);
     return completed;
 }
 
-void TForm1::PlaceStopButton(const QRect& messageBox) {
-    QPushButton* b = sequence_->stopButton;
+void SequenceRunner::PlaceStopButton(const QRect& messageBox) {
+    QPushButton* b = gate_->stopButton;
     const QSize size = b->sizeHint();
-    const QWidget* chart = ui_->fastgraph1;
     const QPoint at = messageBox.isEmpty()
-                          ? QPoint(chart->width() / 2 - size.width() / 2, chart->height() / 2)
+                          ? QPoint(chart_.width() / 2 - size.width() / 2, chart_.height() / 2)
                           : QPoint(messageBox.right() + 8, messageBox.center().y() - size.height() / 2);
     if (b->geometry() != QRect(at, size)) b->setGeometry(QRect(at, size));
 }
