@@ -10,6 +10,7 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "app/timestamp.h"
+#include "evaluation/evaluationcontroller.h"
 #include "quality/qualitycontroller.h"
 #include "report/reportcontroller.h"
 #include "ui_form1.h"
@@ -106,8 +107,7 @@ void TForm1::SetSessionStartValues() {
     session_.measuring.BiasVolts = FieldReal(ui_->Edit15->text().toStdString());
     session_.measuring.OscLevelVolts = FieldReal(ui_->Edit14->text().toStdString());
     // the electrode distance and area used are the ones the "Sample" page shows
-    Edit9Exit();
-    Edit11Exit();
+    evaluation_->Sample().ApplyGeometryFields();
 }
 
 void TForm1::SetDialogFolders() {
