@@ -1,7 +1,7 @@
 #include "evaluation/evaluationcontroller.h"
 
-#include "app/session.h"
 #include "evaluation/fitdialog.h"
+#include "evaluation/results.h"
 
 #include <QComboBox>
 #include <algorithm>

@@ -13,7 +13,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <Qt>
+#include <QtCore/qnamespace.h>
 #include <functional>
 
 namespace acquisition {
