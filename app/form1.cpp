@@ -8,6 +8,7 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "comparison/comparisoncontroller.h"
+#include "evaluation/evaluationcontroller.h"
 #include "instrument/measuringcontroller.h"
 #include "quality/qualitycontroller.h"
 #include "records/recordscontroller.h"
@@ -96,8 +97,7 @@ void TForm1::SetSessionStartValues() {
     session_.SetStartValues();
     measuring_->TakeStartSettings();
     // the electrode distance and area used are the ones the "Sample" page shows
-    Edit9Exit();
-    Edit11Exit();
+    evaluation_->Sample().ApplyGeometryFields();
 }
 
 // The question about the protocol comes with closing, once.

@@ -21,6 +21,7 @@ namespace hp4294 {
 struct Device;
 }
 class MeasuringController;
+class EvaluationController;
 class QualityController;
 class ReportController;
 class RecordsController;
@@ -28,7 +29,6 @@ class ComparisonController;
 class ExitHandlers;
 class TFastGraph;
 class QLabel;
-struct MinMaxSearch;
 struct Results;
 struct Session;
 
@@ -140,9 +140,9 @@ class TForm1 : public QMainWindow {
     void Button23Click();   // "Use Current Sample Data [+/-10%]"
     void Button24Click();   // "Delete Type"
 
-    // ---- Evaluation (evaluation area) ----
+    // ---- Evaluation (evaluation area, EvaluationController) ----
     // Resonance search in series 1 inside the shown window: FoundMin/Max and
-    // FoundMinZ/MaxZ; returns how many points lie between the two.
+    // FoundMinZ; returns how many points lie between the two.
     int getminmax();
     // keff, the mode's coupling factor and Q(mech) from two frequencies in
     // either order, shown in the result labels, then the tolerance check.
@@ -257,9 +257,6 @@ class TForm1 : public QMainWindow {
 
     // Evaluation (evaluation area)
     void ConnectEvaluationControls();
-    // The resonance search of getminmax with all it found; the session's
-    // values change only when a point lies inside the window.
-    MinMaxSearch SearchResonance();
 
     // Quality control (quality area)
     void ConnectQualityControls();
@@ -304,8 +301,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<ExitHandlers> exitHandlers_;
     std::unique_ptr<MeasuringController> measuring_;
     std::unique_ptr<QualityController> quality_;
+    std::unique_ptr<EvaluationController> evaluation_;
     std::unique_ptr<ReportController> report_;
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<ComparisonController> comparison_;
-    class FitDialog* fitDialog_ = nullptr; // a child of the window, made at its first use
 };

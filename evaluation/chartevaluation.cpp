@@ -27,12 +27,29 @@ CouplingResult CoupleSearch(const MinMaxSearch& search, VibrationMode mode, doub
     return Couple(*search.MaxX, *search.MinX, mode, search.MinY, capacitanceNF);
 }
 
-ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request) {
-    ChartEvaluation e;
+std::optional<ChartSearch> SearchChartWindow(const ChartModel& chart, const ChartEvaluationRequest& request,
+                                             const SearchCheck& check) {
     if (chart.Series[1].Points.empty()) throw EvaluationRefused("No Data!");
-    e.FromKHz = request.FromKHz.value_or(chart.XAxis.Min);
-    e.ToKHz = request.ToKHz.value_or(chart.XAxis.Max);
-    if (e.FromKHz > e.ToKHz) std::swap(e.FromKHz, e.ToKHz);
+    ChartSearch s;
+    s.FromKHz = request.FromKHz.value_or(chart.XAxis.Min);
+    s.ToKHz = request.ToKHz.value_or(chart.XAxis.Max);
+    if (s.FromKHz > s.ToKHz) std::swap(s.FromKHz, s.ToKHz);
+    for (;;) {
+        s.Search = SearchChart(chart, s.FromKHz, s.ToKHz);
+        const SearchAnswer answer = check ? check(s.Search) : SearchAnswer::Use;
+        if (answer == SearchAnswer::End) return std::nullopt;
+        if (answer == SearchAnswer::Use) break;
+    }
+    RefuseUnusableSearch(s.Search);
+    return s;
+}
+
+ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request) {
+    const ChartSearch s = *SearchChartWindow(chart, request); // without a check it always ends in a search
+    ChartEvaluation e;
+    e.FromKHz = s.FromKHz;
+    e.ToKHz = s.ToKHz;
+    e.Search = s.Search;
 
     double capacitanceNF = 0;
     if (const auto spot = FindSpotPoint(Points(chart, 1), Points(chart, 2), request.SpotKHz)) {
@@ -42,8 +59,6 @@ ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequ
             e.PermittivityRel = RelativePermittivity(capacitanceNF, *request.DistanceMM, *request.AreaMM2);
     }
 
-    e.Search = SearchChart(chart, e.FromKHz, e.ToKHz);
-    RefuseUnusableSearch(e.Search);
     if (*e.Search.MaxX == *e.Search.MinX) throw EvaluationRefused("Minimum = Maximum is not valid!");
     e.Coupling = CoupleSearch(e.Search, request.Mode, capacitanceNF);
     if (!e.Coupling.KModePercent)

@@ -8,6 +8,7 @@
 #include "evaluation/resonance.h"
 #include "evaluation/spot.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -20,12 +21,12 @@ class EvaluationRefused : public std::runtime_error {
 
 // The refusals of a resonance search before anything is computed from it:
 // "No measured point inside the window!" when no point lies inside, "Max|Z|
-// must be higher than Min|Z|!" when the maximum lies below the minimum. The
-// window's "Coupling Factor" and EvaluateChart both refuse through it.
+// must be higher than Min|Z|!" when the maximum lies below the minimum.
+// SearchChartWindow refuses through it.
 void RefuseUnusableSearch(const MinMaxSearch& search);
 
 // The resonance search in series 1 (|Z|) between fromKHz and toKHz, as
-// EvaluateChart and the window's "Coupling Factor" run it.
+// SearchChartWindow and the window's getminmax run it.
 MinMaxSearch SearchChart(const ChartModel& chart, double fromKHz, double toKHz);
 
 // keff, the mode's coupling factor and Q(mech) from a usable search (see
@@ -52,3 +53,27 @@ struct ChartEvaluation {
 
 // Series 1 (|Z|) and 2 (theta) of the chart. Throws EvaluationRefused.
 ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request);
+
+// What a caller makes of a resonance search before its refusals: the window
+// asks for more points when few lie between f(min) and f(max).
+enum class SearchAnswer {
+    Use,         // go on with this search
+    SearchAgain, // the chart has changed (more points were read): search the window again
+    End,         // the evaluation ends here, without a refusal
+};
+using SearchCheck = std::function<SearchAnswer(const MinMaxSearch&)>;
+
+struct ChartSearch {
+    double FromKHz = 0;
+    double ToKHz = 0;
+    MinMaxSearch Search; // usable (see RefuseUnusableSearch)
+};
+
+// The search part of EvaluateChart: "No Data!" for a chart without points in
+// series 1, the window (the request's, or the chart's x axis), the resonance
+// search in it with the check after each search, and the search's refusals.
+// Empty when the check ended it. The window's "Coupling Factor" runs this
+// part and computes the coupling through its own coupling display, which the
+// mode list and the manual pick share. Throws EvaluationRefused.
+std::optional<ChartSearch> SearchChartWindow(const ChartModel& chart, const ChartEvaluationRequest& request,
+                                             const SearchCheck& check = {});

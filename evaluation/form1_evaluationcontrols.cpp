@@ -1,26 +1,70 @@
-// The evaluation controls of the main window joined to their handlers, each
-// run inside the handler guard.
+// The evaluation area in the window: its controller built over the result
+// labels, the evaluation controls of the "Measurement" page and the geometry
+// and name fields of the "Sample" page, with what the other areas do for it;
+// the controls joined to the handlers, each run inside the handler guard; and
+// the handlers forwarded to the controller.
 #include "app/form1.h"
 #include "app/guard.h"
+#include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/evaluationcontroller.h"
+#include "instrument/acquisition.h"
 #include "ui_form1.h"
 
 void TForm1::ConnectEvaluationControls() {
-    connect(ui_->Button10, &QAbstractButton::clicked, this,
-            [this] { Guarded(dialogs_, [&] { Button10Click(); }); });
-    connect(ui_->Button9, &QAbstractButton::clicked, this,
-            [this] { Guarded(dialogs_, [&] { Button9Click(); }); });
-    connect(ui_->buttonFitCircuit, &QAbstractButton::clicked, this,
-            [this] { Guarded(dialogs_, [&] { FitCircuitClick(); }); });
+    EvaluationHooks hooks;
+    hooks.CheckTolerances = [this] { qcontrol(); };
+    hooks.ShowVerdicts = [this] { ShowVerdicts(); };
+    hooks.Log = [this](const QString& line) { LogLine(line); };
+    hooks.ShowsAbsZTheta = [this] { return ui_->ComboBox1->currentIndex() == 0; };
+    hooks.ShowAbsZTheta = [this] {
+        ui_->ComboBox1->setCurrentIndex(0);
+        ComboBox1Change();
+    };
+    hooks.ZoomIn = [this](double startKHz, double stopKHz) {
+        PushZoom(session_.measuring.ZoomStack, session_.measuring.ZoomLevel, startKHz, stopKHz);
+        zoom(startKHz, stopKHz);
+    };
+    hooks.ZoomOut = [this] {
+        if (!PopZoom(session_.measuring.ZoomLevel)) return false;
+        const ZoomEntry& shown =
+            session_.measuring.ZoomStack[static_cast<std::size_t>(session_.measuring.ZoomLevel)];
+        zoom(shown.Start, shown.Stop);
+        return true;
+    };
+    hooks.RestoreDisplay = [this] { ruecksetzen(); };
+    hooks.MorePointsReadable = [this] { return ui_->Button7->isEnabled(); };
+    hooks.ReadMorePoints = [this] { return ReadMorePoints(); };
+    hooks.DrawOverChart = [this] { fastgraph1AfterPaint(ui_->fastgraph1); };
+    hooks.SequenceRunning = [this] { return SequenceRunning(); };
+    hooks.RunSequence = [this](const std::function<void(acquisition::Run&)>& sequence,
+                               const QString& progress) {
+        return RunSequence(sequence, hp4294::DeviceOf(session_.measuring), progress);
+    };
+    hooks.MeasuringDisplay = [this] { return MeasuringDisplay(); };
+    hooks.ShowRestoredDisplay = [this] { ShowRestoredDisplay(); };
+    hooks.ProtocolHeaderDue = [this] { session_.records.ProtocolHeaderDue = true; };
+
+    evaluation_ = std::make_unique<EvaluationController>(
+        session_.results, session_.geometry, session_.graph, dialogs_,
+        EvaluationControls{ui_->fastgraph1, this, ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27,
+                           ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31, ui_->Label21,
+                           ui_->ComboBox4, ui_->Edit7},
+        SamplePageControls{ui_->Edit9, ui_->Edit11, ui_->Edit10, ui_->Edit5, ui_->Label11, ui_->Label13,
+                           ui_->ComboBox3, ui_->Edit4, ui_->fastgraph1, ui_->PageControl1, ui_->TabSheet3},
+        std::move(hooks));
+
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { Guarded(dialogs_, [&] { (this->*handler)(); }); };
+    };
+    connect(ui_->Button10, &QAbstractButton::clicked, this, guarded(&TForm1::Button10Click));
+    connect(ui_->Button9, &QAbstractButton::clicked, this, guarded(&TForm1::Button9Click));
+    connect(ui_->buttonFitCircuit, &QAbstractButton::clicked, this, guarded(&TForm1::FitCircuitClick));
     // the user's choice only; the start-up selection does not run it
-    connect(ui_->ComboBox4, &QComboBox::activated, this,
-            [this] { Guarded(dialogs_, [&] { ComboBox4Change(); }); });
-    connect(ui_->ComboBox3, &QComboBox::activated, this,
-            [this] { Guarded(dialogs_, [&] { ComboBox3Change(); }); });
-    connect(ui_->Button8, &QAbstractButton::clicked, this,
-            [this] { Guarded(dialogs_, [&] { Button8Click(); }); });
-    connect(ui_->Button18, &QAbstractButton::clicked, this,
-            [this] { Guarded(dialogs_, [&] { Button18Click(); }); });
+    connect(ui_->ComboBox4, &QComboBox::activated, this, guarded(&TForm1::ComboBox4Change));
+    connect(ui_->ComboBox3, &QComboBox::activated, this, guarded(&TForm1::ComboBox3Change));
+    connect(ui_->Button8, &QAbstractButton::clicked, this, guarded(&TForm1::Button8Click));
+    connect(ui_->Button18, &QAbstractButton::clicked, this, guarded(&TForm1::Button18Click));
 
     const struct {
         QWidget* field;
@@ -45,4 +89,92 @@ void TForm1::ConnectEvaluationControls() {
                          int Y) {
         Guarded(dialogs_, [&] { FastGraph1MouseUp(sender, button, shift, X, Y); });
     };
+}
+
+// Result labels
+void TForm1::ShowResults(const Results& r, unsigned items, const QStringList& written) {
+    evaluation_->ShowResults(r, items, written);
+}
+void TForm1::ClearResults(unsigned items) {
+    evaluation_->ClearResults(items);
+}
+std::function<void()> TForm1::ResultsRestorer() {
+    return evaluation_->ResultsRestorer();
+}
+
+// Resonance and coupling
+int TForm1::getminmax() {
+    return evaluation_->SearchResonance();
+}
+void TForm1::koppelfaktor(double fA, double fB) {
+    evaluation_->ShowCoupling(fA, fB);
+}
+void TForm1::Button10Click() {
+    evaluation_->EvaluateCouplingFactor();
+}
+void TForm1::ComboBox4Change() {
+    evaluation_->ModeChanged();
+}
+void TForm1::DrawResonanceMarkers(TFastGraph& graph) {
+    evaluation_->DrawResonanceMarkers(graph);
+}
+void TForm1::FitCircuitClick() {
+    evaluation_->OpenFitWindow();
+}
+
+// Spot values
+void TForm1::EvaluateSpot(bool withPermittivity) {
+    evaluation_->EvaluateSpot(withPermittivity);
+}
+void TForm1::EvaluateLoadedSpot(bool withPermittivity) {
+    evaluation_->EvaluateLoadedSpot(withPermittivity);
+}
+void TForm1::Edit7Exit() {
+    evaluation_->ApplySpotFrequency();
+}
+void TForm1::Button8Click() {
+    evaluation_->MeasureSpot();
+}
+bool TForm1::RunSpotMeasurement() {
+    return evaluation_->RunSpotMeasurement();
+}
+void TForm1::AddSpotPoint() {
+    evaluation_->AddSpotPoint();
+}
+
+// The mouse on the measurement chart (only fastgraph1 sends these)
+void TForm1::FastGraph1MouseDown(TFastGraph*, Qt::MouseButton button, Qt::KeyboardModifiers, int X, int) {
+    evaluation_->MousePressed(button, X);
+}
+void TForm1::FastGraph1MouseMove(TFastGraph*, Qt::KeyboardModifiers, int X, int) {
+    evaluation_->MouseMoved(X);
+}
+void TForm1::FastGraph1MouseUp(TFastGraph*, Qt::MouseButton button, Qt::KeyboardModifiers, int X, int) {
+    evaluation_->MouseReleased(button, X);
+}
+void TForm1::Button9Click() {
+    evaluation_->StartManualPick();
+}
+
+// The "Sample" page
+void TForm1::Edit9Exit() {
+    evaluation_->Sample().ApplyElectrodeDistance();
+}
+void TForm1::Edit11Exit() {
+    evaluation_->Sample().ApplyElectrodeArea();
+}
+void TForm1::Edit10Exit() {
+    evaluation_->Sample().ApplyFirstDimension();
+}
+void TForm1::Edit5Exit() {
+    evaluation_->Sample().ApplySecondDimension();
+}
+void TForm1::ComboBox3Change() {
+    evaluation_->Sample().ShapeChanged();
+}
+void TForm1::Edit4Exit() {
+    evaluation_->Sample().ApplySampleName();
+}
+void TForm1::Button18Click() {
+    evaluation_->Sample().ShowMeasurementPage();
 }

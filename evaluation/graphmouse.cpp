@@ -33,16 +33,3 @@ ColumnBand OrderedBand(int x0, int x1) {
 bool ZoomsIn(const ColumnBand& band) {
     return band.To - band.From >= kMinZoomBandPixels;
 }
-
-void PushZoom(std::span<ZoomEntry> stack, std::int32_t& level, double startKHz, double stopKHz) {
-    if (stack.empty()) return;
-    const auto top = static_cast<std::int32_t>(stack.size() - 1);
-    level = std::clamp(level + 1, 0, top);
-    stack[static_cast<std::size_t>(level)] = ZoomEntry{stopKHz, startKHz};
-}
-
-bool PopZoom(std::int32_t& level) {
-    if (level <= 0) return false;
-    --level;
-    return true;
-}

@@ -1,12 +1,10 @@
 #pragma once
-// The measurement chart under the mouse: pixel columns and frequencies, the
-// columns the cursor line and the rubber band may take, and the zoom history.
+// The measurement chart under the mouse: pixel columns and frequencies, and
+// the columns the cursor line and the rubber band may take. The zoom history
+// the band and the other buttons step through is the measuring area's
+// (instrument/measuringstate.h).
 
 #include "chart/chartmodel.h"
-#include "instrument/measuringstate.h"
-
-#include <cstdint>
-#include <span>
 
 // Frequency in kHz at pixel column x of a plot whose linear x axis shows
 // xMin .. xMax. The column one right of the plot's left edge, the leftmost
@@ -31,10 +29,3 @@ ColumnBand OrderedBand(int x0, int x1);
 // A band narrower than this is a click or a slip of the hand: it does not zoom.
 constexpr int kMinZoomBandPixels = 6;
 bool ZoomsIn(const ColumnBand& band);
-
-// The zoom history: entry 0 is the analyzer's full range, level the entry
-// shown. Zooming in goes one level up and stores the span there; at the last
-// entry the level stays and that entry is replaced.
-void PushZoom(std::span<ZoomEntry> stack, std::int32_t& level, double startKHz, double stopKHz);
-// Zooming out goes one level down; at level 0 nothing changes (false).
-bool PopZoom(std::int32_t& level);

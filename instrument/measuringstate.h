@@ -3,9 +3,11 @@
 // the range it reported, the displayed span with its zoom history, and the
 // parameter, scale and analyzer settings of the "Options" page.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class TSicl;
 
@@ -13,6 +15,22 @@ struct ZoomEntry {
     double Stop = 0;  // kHz
     double Start = 0; // kHz
 };
+
+// The zoom history: entry 0 is the analyzer's full range, level the entry
+// shown. Zooming in goes one level up and stores the span there; at the last
+// entry the level stays and that entry is replaced.
+inline void PushZoom(std::span<ZoomEntry> stack, std::int32_t& level, double startKHz, double stopKHz) {
+    if (stack.empty()) return;
+    const auto top = static_cast<std::int32_t>(stack.size() - 1);
+    level = std::clamp(level + 1, 0, top);
+    stack[static_cast<std::size_t>(level)] = ZoomEntry{stopKHz, startKHz};
+}
+// Zooming out goes one level down; at level 0 nothing changes (false).
+inline bool PopZoom(std::int32_t& level) {
+    if (level <= 0) return false;
+    --level;
+    return true;
+}
 
 struct MeasuringState {
     static constexpr int kMaxZoomLevel = 50;

@@ -183,6 +183,22 @@ TEST(CouplingFactorButton, AsksForMorePointsOnlyWhenTheyCanBeRead) {
     EXPECT_EQ(f.ui->Label26->text(), "45.31");
 }
 
+// The question about more points comes between the search and its
+// refusals: a search that is refused is asked about first.
+TEST(CouplingFactorButton, TheQuestionComesBeforeTheRefusal) {
+    Fixture f;
+    f.Trace({{100, 900}, {105, 100}, {110, 10}}, 0, 200); // the maximum below the minimum
+    f.ui->Button7->setEnabled(true);
+    f.dialogs.MessageAnswers = {ModalResult::mrIgnore};
+    f.ui->Button10->click();
+    ASSERT_EQ(f.dialogs.Messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.Messages[0].Text, "Very Few Measurement Points!\nRead More?");
+    EXPECT_EQ(f.dialogs.Messages[1].Text, "Max|Z| must be higher than Min|Z|!");
+    EXPECT_EQ(f.dialogs.Messages[1].Kind, MsgKind::Error);
+    EXPECT_EQ(f.ui->Label28->text(), "---");
+    EXPECT_FALSE(f.session.graph.ResonanceMarked);
+}
+
 TEST(ModeList, CaptionRecomputationAndProtocolHeading) {
     Fixture f;
     f.Trace({{100, 10}, {105, 100}, {110, 1000}}, 0, 200);

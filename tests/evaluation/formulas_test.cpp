@@ -1,5 +1,8 @@
 // The evaluation's formulas on worked examples: resonance search, coupling
-// factors and Q(mech), spot values, permittivity and electrode areas.
+// factors and Q(mech), spot values, permittivity and electrode areas; the
+// search part of a chart's evaluation with the caller's check.
+#include "chart/chartmodel.h"
+#include "evaluation/chartevaluation.h"
 #include "evaluation/coupling.h"
 #include "evaluation/resonance.h"
 #include "evaluation/spot.h"
@@ -7,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +140,93 @@ TEST(FindSpotPoint, FirstExactMatchWithItsPhase) {
     // the analyzer returned nothing: no spot values
     EXPECT_FALSE(FindSpotPoint(Trace({{1, 0}}), Trace({{1, -89}}), 1));
     EXPECT_FALSE(FindSpotPoint(Trace({{1, 5}}), Trace({{1, 0}}), 1));
+}
+
+} // namespace
+
+namespace {
+
+// The check between the search and its refusals: it sees every search, a
+// search again sees what the chart has gained meanwhile, and the refusals
+// come only after the check said to use the search.
+TEST(SearchChartWindow, TheCheckSeesEachSearchBeforeTheRefusals) {
+    struct Case {
+        const char* name;
+        std::vector<SearchAnswer> answers; // one per search
+        bool ended;
+        int distance; // of the search used
+    };
+    const Case cases[] = {
+        {"used at once", {SearchAnswer::Use}, false, 1},
+        {"ended", {SearchAnswer::End}, true, 0},
+        {"searched again after more points", {SearchAnswer::SearchAgain, SearchAnswer::Use}, false, 41},
+        {"ended after more points", {SearchAnswer::SearchAgain, SearchAnswer::End}, true, 0},
+    };
+    for (const Case& c : cases) {
+        ChartModel chart;
+        chart.AddPoint(1, 100, 10); // two points: minimum at 100 kHz, maximum at 110 kHz
+        chart.AddPoint(1, 110, 1000);
+        chart.XAxis.Min = 0;
+        chart.XAxis.Max = 200;
+        std::vector<MinMaxSearch> seen;
+        const auto s = SearchChartWindow(chart, ChartEvaluationRequest{}, [&](const MinMaxSearch& search) {
+            seen.push_back(search);
+            if (c.answers[seen.size() - 1] == SearchAnswer::SearchAgain) {
+                // more points read: 40 more between the two
+                chart.ClearSeries(1);
+                chart.AddPoint(1, 100, 10);
+                for (int i = 1; i <= 40; ++i)
+                    chart.AddPoint(1, 100 + i * 0.2, 20);
+                chart.AddPoint(1, 110, 1000);
+            }
+            return c.answers[seen.size() - 1];
+        });
+        EXPECT_EQ(seen.size(), c.answers.size()) << c.name;
+        EXPECT_EQ(!s, c.ended) << c.name;
+        if (c.ended) continue;
+        ASSERT_TRUE(s) << c.name;
+        EXPECT_EQ(s->FromKHz, 0) << c.name;
+        EXPECT_EQ(s->ToKHz, 200) << c.name;
+        EXPECT_EQ(s->Search.MinX, 100) << c.name;
+        EXPECT_EQ(s->Search.MaxX, 110) << c.name;
+        EXPECT_EQ(s->Search.Distance, c.distance) << c.name;
+        EXPECT_EQ(seen.back().Distance, c.distance) << c.name;
+    }
+}
+
+TEST(SearchChartWindow, RefusalsAfterTheCheckAndWithoutIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        int checks; // how often the check runs
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"no data", {}, 0, "No Data!"},
+        {"no point inside the window", {{300, 10}, {310, 900}}, 1, "No measured point inside the window!"},
+        {"maximum below the minimum", {{100, 900}, {110, 10}}, 1, "Max|Z| must be higher than Min|Z|!"},
+    };
+    for (const Case& c : cases) {
+        for (const bool withCheck : {true, false}) {
+            ChartModel chart;
+            for (const auto& [x, y] : c.points)
+                chart.AddPoint(1, x, y);
+            chart.XAxis.Min = 0;
+            chart.XAxis.Max = 200;
+            int checks = 0;
+            const SearchCheck check = [&](const MinMaxSearch&) {
+                ++checks;
+                return SearchAnswer::Use;
+            };
+            try {
+                SearchChartWindow(chart, ChartEvaluationRequest{}, withCheck ? check : SearchCheck{});
+                ADD_FAILURE() << c.name << ": not refused";
+            } catch (const EvaluationRefused& refused) {
+                EXPECT_EQ(refused.what(), c.refusal) << c.name;
+            }
+            EXPECT_EQ(checks, withCheck ? c.checks : 0) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The result labels of the "Measurement" page. They are written here only,
 // from the values behind them (Results), so that a label, its value and its
 // verdict never disagree.
-#include "app/form1.h"
 #include "app/misc.h"
-#include "app/session.h"
-#include "ui_form1.h"
+#include "evaluation/evaluationcontroller.h"
+#include "evaluation/results.h"
 
+#include <QLabel>
 #include <array>
 
 namespace {
@@ -15,22 +15,22 @@ struct ResultLabel {
     QLabel* Label;
 };
 
-std::array<ResultLabel, 8> ResultLabelsOf(const Ui::TForm1& ui) {
-    return {{{kResultCapacitance, ui.Label24},
-             {kResultLossTangent, ui.Label25},
-             {kResultKMode, ui.Label26},
-             {kResultPermittivity, ui.Label27},
-             {kResultFMin, ui.Label28},
-             {kResultFMax, ui.Label29},
-             {kResultKEff, ui.Label30},
-             {kResultQMech, ui.Label31}}};
+std::array<ResultLabel, 8> ResultLabelsOf(const EvaluationControls& c) {
+    return {{{kResultCapacitance, c.Capacitance},
+             {kResultLossTangent, c.LossTangent},
+             {kResultKMode, c.KMode},
+             {kResultPermittivity, c.Permittivity},
+             {kResultFMin, c.FMin},
+             {kResultFMax, c.FMax},
+             {kResultKEff, c.KEff},
+             {kResultQMech, c.QMech}}};
 }
 
 } // namespace
 
-void TForm1::ShowResults(const Results& r, unsigned items, const QStringList& written) {
+void EvaluationController::ShowResults(const Results& r, unsigned items, const QStringList& written) {
     int i = 0;
-    for (const auto& [item, label] : ResultLabelsOf(*ui_)) {
+    for (const auto& [item, label] : ResultLabelsOf(c_)) {
         const int n = i++;
         if (!(items & item)) continue;
         if (n < written.size()) {
@@ -41,14 +41,14 @@ void TForm1::ShowResults(const Results& r, unsigned items, const QStringList& wr
         label->setText(v ? QString::fromStdString(FormatFixed(1, ResultDecimals(item), *v))
                          : QStringLiteral("---"));
     }
-    if (items & kJudgedResults) ShowVerdicts();
+    if (items & kJudgedResults) hooks_.ShowVerdicts();
 }
 
 // The search behind f(min) and f(max) goes with them: a mode change
 // recomputes nothing and a manual pick's Q(mech) has no |Z|min until the next
 // search.
-void TForm1::ClearResults(unsigned items) {
-    Results& s = session_.results;
+void EvaluationController::ClearResults(unsigned items) {
+    Results& s = results_;
     const auto judged = [&] {
         return s.CapacitanceNF.has_value() + s.LossTangentE4.has_value() + s.KEffPercent.has_value();
     };
@@ -68,18 +68,18 @@ void TForm1::ClearResults(unsigned items) {
     s.Shown &= ~items;
     ShowResults(s, items);
     // a verdict whose value went is re-judged at once: "---"
-    if (judged() != judgedBefore) qcontrol();
+    if (judged() != judgedBefore) hooks_.CheckTolerances();
 }
 
-std::function<void()> TForm1::ResultsRestorer() {
+std::function<void()> EvaluationController::ResultsRestorer() {
     QStringList texts;
-    for (const ResultLabel& r : ResultLabelsOf(*ui_))
+    for (const ResultLabel& r : ResultLabelsOf(c_))
         texts << r.Label->text();
-    return [this, texts, before = session_.results] {
-        const auto labels = ResultLabelsOf(*ui_);
+    return [this, texts, before = results_] {
+        const auto labels = ResultLabelsOf(c_);
         for (std::size_t i = 0; i < labels.size(); ++i)
             labels[i].Label->setText(texts[static_cast<qsizetype>(i)]);
-        session_.results = before;
-        qcontrol();
+        results_ = before;
+        hooks_.CheckTolerances();
     };
 }

@@ -1,0 +1,155 @@
+#pragma once
+// The evaluation area of the main window: the eight result labels of the
+// "Measurement" page and their one writer, the resonance search with its
+// "MIN"/"MAX" markers, "Coupling Factor" and the mode list, the spot values
+// ("CT / eps / tand" and the spot frequency), the mouse on the measurement
+// chart with "Coupling Factor Manual", the equivalent-circuit window, and
+// (SamplePage) the geometry and name of the "Sample" page. It owns these
+// controls and the session's results, geometry and chart-mouse parts; the
+// window builds the controls, forwards its handlers here and gives what the
+// other areas do for it as hooks.
+
+#include "evaluation/samplepage.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtCore/qnamespace.h>
+#include <functional>
+
+namespace acquisition {
+class Run;
+struct Display;
+} // namespace acquisition
+class Dialogs;
+class FitDialog;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+class TFastGraph;
+struct GraphState;
+struct MinMaxSearch;
+struct Results;
+struct SampleGeometry;
+
+struct EvaluationControls {
+    TFastGraph* Chart = nullptr; // fastgraph1
+    QWidget* Window = nullptr;   // the parent of the equivalent-circuit window
+    // the result labels
+    QLabel* Capacitance = nullptr;      // Label24, C
+    QLabel* LossTangent = nullptr;      // Label25, tan delta
+    QLabel* KMode = nullptr;            // Label26, the mode's coupling factor
+    QLabel* Permittivity = nullptr;     // Label27, eps(rel)
+    QLabel* FMin = nullptr;             // Label28
+    QLabel* FMax = nullptr;             // Label29
+    QLabel* KEff = nullptr;             // Label30
+    QLabel* QMech = nullptr;            // Label31
+    QLabel* ModeCaption = nullptr;      // Label21, the caption of the mode's coupling factor
+    QComboBox* Mode = nullptr;          // ComboBox4, the vibration mode
+    QLineEdit* SpotFrequency = nullptr; // Edit7
+};
+
+// What the other areas do for the evaluation.
+struct EvaluationHooks {
+    // quality: the tolerance check with its warning box, and the verdict labels alone
+    std::function<void()> CheckTolerances;
+    std::function<void()> ShowVerdicts;
+    // measuring
+    std::function<void(const QString&)> Log; // a line in the instrument log
+    std::function<bool()> ShowsAbsZTheta;    // the parameter list shows "|Z| - theta"
+    std::function<void()> ShowAbsZTheta; // the parameter list set to "|Z| - theta", series 1 and 2 derived
+    std::function<void(double, double)> ZoomIn; // start and stop (kHz) become the next zoom entry, shown
+    std::function<bool()> ZoomOut;              // the zoom entry before shown; false at the first
+    std::function<void()> RestoreDisplay;       // the analyzer back to parameter, zoom entry and sweep
+    std::function<bool()> MorePointsReadable;   // "Read More Points" can run
+    std::function<bool()> ReadMorePoints;       // false when it was stopped
+    std::function<void()> DrawOverChart;        // what the chart shows over every rendering, drawn now
+    std::function<bool()> SequenceRunning;      // a measuring sequence runs
+    // Runs a sequence on the connected analyzer, showing the progress text;
+    // false when it was stopped.
+    std::function<bool(const std::function<void(acquisition::Run&)>&, const QString&)> RunSequence;
+    std::function<acquisition::Display()> MeasuringDisplay; // what the analyzer shows after an action
+    std::function<void()> ShowRestoredDisplay;              // the chart's side of that display
+    // records: the protocol's next data get a heading
+    std::function<void()> ProtocolHeaderDue;
+};
+
+class EvaluationController {
+  public:
+    EvaluationController(Results& results, SampleGeometry& geometry, GraphState& graph, Dialogs& dialogs,
+                         const EvaluationControls& controls, const SamplePageControls& sample,
+                         EvaluationHooks hooks);
+    ~EvaluationController();
+
+    // The "Sample" page's geometry and name fields.
+    SamplePage& Sample() { return sample_; }
+
+    // ---- The result labels (evaluationresults.cpp) ----
+    // The one writer: each label of items (ResultItem bits) shows its value
+    // of r in its precision, or "---"; the verdicts follow when a judged
+    // result is among them. `written`: texts shown as they are instead of the
+    // values, one per label in the order Capacitance, LossTangent, KMode,
+    // Permittivity, FMin, FMax, KEff, QMech (a data table's captions).
+    void ShowResults(const Results& r, unsigned items, const QStringList& written = {});
+    // Empties the values of items (the search behind f(min)/f(max) too) and
+    // shows "---" for them; a verdict whose value went is re-judged at once.
+    void ClearResults(unsigned items);
+    // What the labels show and the values behind them; the returned function
+    // puts both back and re-judges (a stopped measurement).
+    std::function<void()> ResultsRestorer();
+
+    // ---- Resonance and coupling (evaluationcoupling.cpp) ----
+    // The resonance search in series 1 inside the shown window; the found
+    // values change only when a point lies inside. Returns how many points
+    // lie between f(min) and f(max).
+    int SearchResonance();
+    // keff, the mode's coupling factor and Q(mech) from two frequencies in
+    // either order, shown, then the tolerance check.
+    void ShowCoupling(double fA, double fB);
+    void EvaluateCouplingFactor(); // "Coupling Factor"
+    void ModeChanged();            // a mode chosen in the mode list
+    // "MIN"/"MAX" lines over a rendering of the chart.
+    void DrawResonanceMarkers(TFastGraph& graph);
+
+    // ---- Spot values (evaluationspot.cpp) ----
+    // C, tan delta and (when asked) eps(rel) from the spot |Z| and theta at
+    // the spot frequency, shown, then the tolerance check. Values of 0
+    // (nothing measured) are not evaluated but logged.
+    void EvaluateSpot(bool withPermittivity);
+    // The spot point of a loaded chart into the spot |Z| and theta, evaluated;
+    // nothing happens without one.
+    void EvaluateLoadedSpot(bool withPermittivity);
+    void ApplySpotFrequency(); // the spot frequency field left
+    void MeasureSpot();        // "CT / eps / tand"
+    // The spot measurement, also as the first step of "Read New Spectrum";
+    // false when it was stopped.
+    bool RunSpotMeasurement();
+    // The measured spot point into series 3 and 4 of a new spectrum.
+    void AddSpotPoint();
+
+    // ---- The mouse on the chart (evaluationmouse.cpp) ----
+    // Cursor line, rubber-band zoom in, zoom out with any other button, and
+    // the manual pick of f(min) and f(max). x is the pointer's column.
+    void MousePressed(Qt::MouseButton button, int x);
+    void MouseMoved(int x);
+    void MouseReleased(Qt::MouseButton button, int x);
+    void StartManualPick(); // "Coupling Factor Manual"
+
+    // "Equivalent Circuit...": the fit's window, made at the first call.
+    void OpenFitWindow();
+
+  private:
+    // The search's f(min), f(max) and |Z|min kept when it found them.
+    void KeepFound(const MinMaxSearch& search);
+    void EndManualPick(double fMaxKHz);
+    double SpotKHz() const;
+
+    Results& results_;
+    SampleGeometry& geometry_;
+    GraphState& graph_;
+    Dialogs& dialogs_;
+    EvaluationControls c_;
+    EvaluationHooks hooks_;
+    SamplePage sample_;
+    FitDialog* fit_ = nullptr; // a child of the window
+};

@@ -1,0 +1,90 @@
+// The spot values: capacitance, loss tangent and relative permittivity from
+// |Z| and theta at the spot frequency, measured by "CT / eps / tand" (on its
+// own and as the first step of "Read New Spectrum") or read from a loaded
+// chart, and the spot point that carries them into a new spectrum.
+#include "app/fieldnumber.h"
+#include "app/misc.h"
+#include "chart/fastgraph.h"
+#include "evaluation/evaluationcontroller.h"
+#include "evaluation/graphstate.h"
+#include "evaluation/results.h"
+#include "evaluation/spot.h"
+#include "instrument/acquisition.h"
+
+#include <QLineEdit>
+
+double EvaluationController::SpotKHz() const {
+    return FieldReal(c_.SpotFrequency->text().toStdString());
+}
+
+void EvaluationController::EvaluateSpot(bool withPermittivity) {
+    // an analyzer that answered nothing leaves zeros, which the formulas
+    // would divide by: the results stay as they were
+    if (results_.SpotZ == 0 || results_.SpotTheta == 0) {
+        hooks_.Log(QStringLiteral("Spot values not evaluated: the analyzer returned no |Z| or theta."));
+        return;
+    }
+    const double spotKHz = SpotKHz();
+    if (!(spotKHz > 0)) {
+        hooks_.Log(QStringLiteral("Spot values not evaluated: the spot frequency must be above 0 kHz."));
+        return;
+    }
+    const SpotValues v = SpotFromImpedance(results_.SpotZ, results_.SpotTheta, spotKHz);
+    Results& r = results_;
+    r.CapacitanceNF = v.CapacitanceNF;
+    r.LossTangentE4 = v.LossTangentE4;
+    unsigned shown = kResultCapacitance | kResultLossTangent;
+    if (withPermittivity) {
+        r.PermittivityRel =
+            RelativePermittivity(v.CapacitanceNF, geometry_.ElectrodeDistanceMM, geometry_.ElectrodeAreaMM2);
+        // no permittivity (no geometry) shows "---"
+        r.Shown = r.PermittivityRel != 0 ? r.Shown | kResultPermittivity : r.Shown & ~kResultPermittivity;
+        shown |= kResultPermittivity;
+    }
+    ShowResults(r, shown);
+    hooks_.CheckTolerances();
+}
+
+void EvaluationController::EvaluateLoadedSpot(bool withPermittivity) {
+    const TFastPointList& z = c_.Chart->Series[1].Points;
+    const TFastPointList& theta = c_.Chart->Series[2].Points;
+    const auto spot = FindSpotPoint({z.data(), z.size()}, {theta.data(), theta.size()}, SpotKHz());
+    if (!spot) return; // no point at the spot frequency, or the analyzer returned nothing there
+    results_.SpotZ = spot->ZOhm;
+    results_.SpotTheta = spot->ThetaDeg;
+    EvaluateSpot(withPermittivity);
+}
+
+void EvaluationController::ApplySpotFrequency() {
+    c_.SpotFrequency->setText(QString::fromStdString(FormatFixed(1, 3, SpotKHz())));
+}
+
+void EvaluationController::MeasureSpot() {
+    if (hooks_.SequenceRunning()) return;
+    RunSpotMeasurement();
+}
+
+bool EvaluationController::RunSpotMeasurement() {
+    const double spotKHz = SpotKHz();
+    const acquisition::Display display = hooks_.MeasuringDisplay();
+    acquisition::SpotReading reading;
+    const bool completed =
+        hooks_.RunSequence([&](acquisition::Run& run) { reading = acquisition::Spot(run, spotKHz, display); },
+                           acquisition::kSpotProgress);
+    if (!completed) return false;
+    results_.SpotZ = reading.ZOhm;
+    results_.SpotTheta = reading.ThetaDeg;
+    EvaluateSpot(true);
+    hooks_.ShowRestoredDisplay();
+    graph_.GraphMessage.clear();
+    c_.Chart->Invalidate();
+    return true;
+}
+
+// Only a spot value that was measured: 0 Ohm or 0 degrees never were.
+void EvaluationController::AddSpotPoint() {
+    if (results_.SpotZ == 0 || results_.SpotTheta == 0) return;
+    const double x = SpotKHz();
+    c_.Chart->AddPoint(3, x, results_.SpotZ);
+    c_.Chart->AddPoint(4, x, results_.SpotTheta);
+}
