@@ -75,8 +75,8 @@ void TForm1::FormCreate() {
     Guarded(dialogs_, [&] {
         SelectStartEntries();
         records_->SetWorkingFolders(options_.ProgramPath);
-        LoadSampleTypeList();
-        InitMeasurementChart();
+        quality_->LoadTypeList();
+        measuring_->InitChart();
         SetSessionStartValues();
         records_->SetDialogFolders();
         comparison_->InitChart();
@@ -125,7 +125,7 @@ bool TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (PutOffCloseWhileRunning()) {
+    if (measuring_->PutOffCloseWhileRunning()) {
         event->ignore();
         return;
     }
@@ -149,7 +149,7 @@ void TForm1::FormDestroy() {
                            [&] { number = records_->WriteDataTableBackup(name); },
                            [&] { records_->WriteProtocolBackup(name, number); },
                            [&] { records_->AskSaveProtocolAtEnd(); },
-                           [&] { CloseAnalyzer(); },
+                           [&] { measuring_->CloseAnalyzer(); },
                        });
 }
 

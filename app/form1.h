@@ -237,18 +237,14 @@ class TForm1 : public QMainWindow {
     // cancelled, the save it asked for did not happen, or an error stopped it.
     bool FormClose();
 
-    // Start-up steps, in the order FormCreate runs them; the records
-    // controller sets the working folders (2) and the dialogs' folder (6) and
-    // opens the diagram named on the command line (8), the comparison
-    // controller colours the comparison chart (7).
-    void SelectStartEntries();    // 1: first entries of the lists, mode "kt"
-    void LoadSampleTypeList();    // 3: ComboBox2 from QC.txt (quality area)
-    void InitMeasurementChart();  // 4: fastgraph1 at start (instrument area)
-    void SetSessionStartValues(); // 5
+    // Start-up steps of FormCreate besides the controllers' own (working
+    // folders, type list, measurement chart, dialog folders, comparison
+    // chart, the diagram named on the command line).
+    void SelectStartEntries();    // first entries of the lists, mode "kt"
+    void SetSessionStartValues(); // the session, and the values the fields show
 
-    // Shut-down steps: the records controller's backups and protocol
-    // questions, then closing the analyzer (instrument area).
-    void CloseAnalyzer();
+    // The end: FormDestroy runs the records controller's backups and protocol
+    // question, then the measuring controller closes the analyzer.
     bool endRequested_ = false; // EndWithoutQuestions: closing ends the event loop
     bool ended_ = false;        // FormDestroy ran
 
@@ -270,29 +266,8 @@ class TForm1 : public QMainWindow {
     // Printed report (report area)
     void ConnectReportControls();
 
-    // Measuring (instrument area): the controller built and wired; what the
-    // other areas and the window's life cycle use of it, forwarded.
+    // Measuring (instrument area)
     void ConnectMeasuringControls();
-    // Runs a sequence of the acquisition engine while the window keeps
-    // painting; true when it ran to its end, false when it was stopped (or
-    // another sequence was running). Errors pass on to the caller.
-    bool RunSequence(const std::function<void(acquisition::Run&)>& sequence, const hp4294::Device& device,
-                     const QString& progress = {});
-    // Closing asked for while a sequence runs stops it; the window closes
-    // when it has ended. True when the close was put off so.
-    bool PutOffCloseWhileRunning();
-    // What the analyzer is to show after a measuring action.
-    acquisition::Display MeasuringDisplay() const;
-    // The zoom entry shown on the chart and in the range fields.
-    void ShowRestoredDisplay();
-
-    // Steps of the measuring sequences that belong to other areas (the
-    // measuring controller's hooks).
-    void BackupSpectrumOnScreen(); // data table backup before a new spectrum (records area)
-    // "CT / eps / tand" before a new spectrum (evaluation area); false when it was stopped.
-    bool RunSpotMeasurement();
-    void AddSpotPoint();                          // the spot point into series 3 and 4 (evaluation area)
-    void DrawResonanceMarkers(TFastGraph& graph); // "MIN"/"MAX" lines after a rendering (evaluation area)
 
     std::unique_ptr<Ui::TForm1> ui_;
     Session& session_;

@@ -9,41 +9,32 @@
 #include "chart/fastgraph.h"
 #include "evaluation/evaluationcontroller.h"
 #include "instrument/acquisition.h"
+#include "instrument/measuringcontroller.h"
+#include "quality/qualitycontroller.h"
+#include "records/recordscontroller.h"
 #include "ui_form1.h"
 
 void TForm1::ConnectEvaluationControls() {
     EvaluationHooks hooks;
-    hooks.CheckTolerances = [this] { qcontrol(); };
-    hooks.ShowVerdicts = [this] { ShowVerdicts(); };
-    hooks.Log = [this](const QString& line) { LogLine(line); };
-    hooks.ShowsAbsZTheta = [this] { return ui_->ComboBox1->currentIndex() == 0; };
-    hooks.ShowAbsZTheta = [this] {
-        ui_->ComboBox1->setCurrentIndex(0);
-        ComboBox1Change();
-    };
-    hooks.ZoomIn = [this](double startKHz, double stopKHz) {
-        PushZoom(session_.measuring.ZoomStack, session_.measuring.ZoomLevel, startKHz, stopKHz);
-        zoom(startKHz, stopKHz);
-    };
-    hooks.ZoomOut = [this] {
-        if (!PopZoom(session_.measuring.ZoomLevel)) return false;
-        const ZoomEntry& shown =
-            session_.measuring.ZoomStack[static_cast<std::size_t>(session_.measuring.ZoomLevel)];
-        zoom(shown.Start, shown.Stop);
-        return true;
-    };
-    hooks.RestoreDisplay = [this] { ruecksetzen(); };
-    hooks.MorePointsReadable = [this] { return ui_->Button7->isEnabled(); };
-    hooks.ReadMorePoints = [this] { return ReadMorePoints(); };
-    hooks.DrawOverChart = [this] { fastgraph1AfterPaint(ui_->fastgraph1); };
-    hooks.SequenceRunning = [this] { return SequenceRunning(); };
+    hooks.CheckTolerances = [this] { quality_->Check(); };
+    hooks.ShowVerdicts = [this] { quality_->ShowVerdicts(); };
+    hooks.Log = [this](const QString& line) { measuring_->LogLine(line); };
+    hooks.ShowsAbsZTheta = [this] { return measuring_->ShowsAbsZTheta(); };
+    hooks.ShowAbsZTheta = [this] { measuring_->ShowAbsZTheta(); };
+    hooks.ZoomIn = [this](double startKHz, double stopKHz) { measuring_->ZoomIn(startKHz, stopKHz); };
+    hooks.ZoomOut = [this] { return measuring_->ZoomOut(); };
+    hooks.RestoreDisplay = [this] { measuring_->RestoreAnalyzerDisplay(); };
+    hooks.MorePointsReadable = [this] { return measuring_->MorePointsReadable(); };
+    hooks.ReadMorePoints = [this] { return measuring_->ReadMorePoints(); };
+    hooks.DrawOverChart = [this] { measuring_->AfterPaint(*ui_->fastgraph1); };
+    hooks.SequenceRunning = [this] { return measuring_->SequenceRunning(); };
     hooks.RunSequence = [this](const std::function<void(acquisition::Run&)>& sequence,
                                const QString& progress) {
-        return RunSequence(sequence, hp4294::DeviceOf(session_.measuring), progress);
+        return measuring_->RunSequence(sequence, hp4294::DeviceOf(session_.measuring), progress);
     };
-    hooks.MeasuringDisplay = [this] { return MeasuringDisplay(); };
-    hooks.ShowRestoredDisplay = [this] { ShowRestoredDisplay(); };
-    hooks.ProtocolHeaderDue = [this] { session_.records.ProtocolHeaderDue = true; };
+    hooks.MeasuringDisplay = [this] { return measuring_->Display(); };
+    hooks.ShowRestoredDisplay = [this] { measuring_->ShowRestoredDisplay(); };
+    hooks.ProtocolHeaderDue = [this] { records_->HeadingDue(); };
 
     evaluation_ = std::make_unique<EvaluationController>(
         session_.results, session_.geometry, session_.graph, dialogs_,
@@ -115,9 +106,6 @@ void TForm1::Button10Click() {
 void TForm1::ComboBox4Change() {
     evaluation_->ModeChanged();
 }
-void TForm1::DrawResonanceMarkers(TFastGraph& graph) {
-    evaluation_->DrawResonanceMarkers(graph);
-}
 void TForm1::FitCircuitClick() {
     evaluation_->OpenFitWindow();
 }
@@ -134,12 +122,6 @@ void TForm1::Edit7Exit() {
 }
 void TForm1::Button8Click() {
     evaluation_->MeasureSpot();
-}
-bool TForm1::RunSpotMeasurement() {
-    return evaluation_->RunSpotMeasurement();
-}
-void TForm1::AddSpotPoint() {
-    evaluation_->AddSpotPoint();
 }
 
 // The mouse on the measurement chart (only fastgraph1 sends these)

@@ -6,18 +6,20 @@
 #include "app/guard.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/evaluationcontroller.h"
 #include "instrument/acquisition.h"
 #include "instrument/measuringcontroller.h"
+#include "records/recordscontroller.h"
 #include "ui_form1.h"
 
 void TForm1::ConnectMeasuringControls() {
     MeasuringHooks hooks;
-    hooks.BackupSpectrum = [this] { BackupSpectrumOnScreen(); };
-    hooks.KeepResults = [this] { return ResultsRestorer(); };
-    hooks.ClearResults = [this](unsigned items) { ClearResults(items); };
-    hooks.MeasureSpot = [this] { return RunSpotMeasurement(); };
-    hooks.AddSpotPoint = [this] { AddSpotPoint(); };
-    hooks.DrawResonanceMarkers = [this](TFastGraph& graph) { DrawResonanceMarkers(graph); };
+    hooks.BackupSpectrum = [this] { records_->BackupChartOnScreen(); };
+    hooks.KeepResults = [this] { return evaluation_->ResultsRestorer(); };
+    hooks.ClearResults = [this](unsigned items) { evaluation_->ClearResults(items); };
+    hooks.MeasureSpot = [this] { return evaluation_->RunSpotMeasurement(); };
+    hooks.AddSpotPoint = [this] { evaluation_->AddSpotPoint(); };
+    hooks.DrawResonanceMarkers = [this](TFastGraph& graph) { evaluation_->DrawResonanceMarkers(graph); };
     hooks.EnableSpotMeasurement = [this](bool enabled) { ui_->Button8->setEnabled(enabled); };
     hooks.ShowMeasurementPage = [this] { ui_->PageControl1->setCurrentWidget(ui_->TabSheet2); };
     hooks.SaveDialog = [this] { return SaveDialog1; };
@@ -67,12 +69,6 @@ void TForm1::ConnectMeasuringControls() {
     ui_->fastgraph1->OnAfterPaint = [this](TFastGraph* sender) { fastgraph1AfterPaint(sender); };
 }
 
-void TForm1::InitMeasurementChart() {
-    measuring_->InitChart();
-}
-void TForm1::CloseAnalyzer() {
-    measuring_->CloseAnalyzer();
-}
 void TForm1::Button12Click() {
     measuring_->Connect();
 }
@@ -99,12 +95,6 @@ void TForm1::zoom(double a, double b) {
 }
 void TForm1::ruecksetzen() {
     measuring_->RestoreAnalyzerDisplay();
-}
-void TForm1::ShowRestoredDisplay() {
-    measuring_->ShowRestoredDisplay();
-}
-acquisition::Display TForm1::MeasuringDisplay() const {
-    return measuring_->Display();
 }
 void TForm1::CheckBox1Click() {
     measuring_->LogAChanged();
@@ -159,11 +149,4 @@ bool TForm1::SequenceRunning() const {
 }
 void TForm1::StopSequence() {
     measuring_->StopSequence();
-}
-bool TForm1::PutOffCloseWhileRunning() {
-    return measuring_->PutOffCloseWhileRunning();
-}
-bool TForm1::RunSequence(const std::function<void(acquisition::Run&)>& sequence, const hp4294::Device& device,
-                         const QString& progress) {
-    return measuring_->RunSequence(sequence, device, progress);
 }

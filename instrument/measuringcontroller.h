@@ -113,6 +113,15 @@ class MeasuringController {
     void Zoom(double a, double b); // the span a..b (either order) on analyzer and chart
     void RestoreAnalyzerDisplay(); // analyzer back to parameter, zoom entry and continuous sweep
     void ShowRestoredDisplay();    // the chart's side of it: the zoom entry shown
+    // The span start..stop (kHz) becomes the next zoom entry and is shown.
+    void ZoomIn(double startKHz, double stopKHz);
+    // The zoom entry before is shown; false at the first.
+    bool ZoomOut();
+    // The parameter list shows "|Z| - theta", and setting it so.
+    bool ShowsAbsZTheta() const;
+    void ShowAbsZTheta();
+    // "Read More Points" can run.
+    bool MorePointsReadable() const;
     void LogAChanged();
     void LogBChanged();
     void StartLeft(); // Edit1: the range applied, kept as a zoom entry

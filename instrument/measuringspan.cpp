@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -144,6 +145,31 @@ bool MeasuringController::ApplyStopField() {
     Zoom(state_.SpanStart, state_.SpanStop);
     c_.Chart->Invalidate();
     return true;
+}
+
+void MeasuringController::ZoomIn(double startKHz, double stopKHz) {
+    PushZoom(state_.ZoomStack, state_.ZoomLevel, startKHz, stopKHz);
+    Zoom(startKHz, stopKHz);
+}
+
+bool MeasuringController::ZoomOut() {
+    if (!PopZoom(state_.ZoomLevel)) return false;
+    const ZoomEntry& shown = state_.ZoomStack[static_cast<std::size_t>(state_.ZoomLevel)];
+    Zoom(shown.Start, shown.Stop);
+    return true;
+}
+
+bool MeasuringController::ShowsAbsZTheta() const {
+    return c_.Parameter->currentIndex() == 0;
+}
+
+void MeasuringController::ShowAbsZTheta() {
+    c_.Parameter->setCurrentIndex(0);
+    ParameterChosen();
+}
+
+bool MeasuringController::MorePointsReadable() const {
+    return c_.MorePoints->isEnabled();
 }
 
 void MeasuringController::ShowOpenedRange(bool dataTable) {

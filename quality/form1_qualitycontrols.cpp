@@ -41,9 +41,6 @@ void TForm1::ConnectQualityControls() {
         SetExitHandler(e.field, [this, handler = e.handler] { (this->*handler)(); });
 }
 
-void TForm1::LoadSampleTypeList() {
-    quality_->LoadTypeList();
-}
 void TForm1::qcontrol() {
     quality_->Check();
 }

@@ -7,7 +7,10 @@
 #include "app/misc.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
+#include "evaluation/evaluationcontroller.h"
+#include "evaluation/samplepage.h"
 #include "instrument/measuringcontroller.h"
+#include "quality/qualitycontroller.h"
 #include "records/recordscontroller.h"
 #include "ui_form1.h"
 
@@ -36,17 +39,19 @@ void TForm1::ConnectRecordsControls() {
     c.QMech = ui_->Label31;
     c.TableRows = ui_->RadioGroup2;
     RecordsHooks hooks;
-    hooks.ShapeChanged = [this] { ComboBox3Change(); };
-    hooks.DistanceLeft = [this] { Edit9Exit(); };
-    hooks.AreaLeft = [this] { Edit11Exit(); };
-    hooks.EvaluateLoadedSpot = [this](bool withPermittivity) { EvaluateLoadedSpot(withPermittivity); };
-    hooks.ShowResults = [this](const Results& r, unsigned items, const QStringList& written) {
-        ShowResults(r, items, written);
+    hooks.ShapeChanged = [this] { evaluation_->Sample().ShapeChanged(); };
+    hooks.DistanceLeft = [this] { evaluation_->Sample().ApplyElectrodeDistance(); };
+    hooks.AreaLeft = [this] { evaluation_->Sample().ApplyElectrodeArea(); };
+    hooks.EvaluateLoadedSpot = [this](bool withPermittivity) {
+        evaluation_->EvaluateLoadedSpot(withPermittivity);
     };
-    hooks.ClearResults = [this](unsigned items) { ClearResults(items); };
-    hooks.CheckTolerances = [this] { qcontrol(); };
+    hooks.ShowResults = [this](const Results& r, unsigned items, const QStringList& written) {
+        evaluation_->ShowResults(r, items, written);
+    };
+    hooks.ClearResults = [this](unsigned items) { evaluation_->ClearResults(items); };
+    hooks.CheckTolerances = [this] { quality_->Check(); };
     hooks.ShowOpenedRange = [this](bool dataTable) { measuring_->ShowOpenedRange(dataTable); };
-    hooks.LogLine = [this](const QString& line) { LogLine(line); };
+    hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
     records_ = std::make_unique<RecordsController>(session_.records, session_.results, session_.graph,
                                                    session_.measuring, dialogs_, OpenDialog1, SaveDialog1, c,
                                                    std::move(hooks));
@@ -91,7 +96,4 @@ void TForm1::LoadProtocol() {
 }
 void TForm1::DeleteProtocol() {
     records_->DeleteProtocol();
-}
-void TForm1::BackupSpectrumOnScreen() {
-    records_->BackupChartOnScreen();
 }

@@ -106,6 +106,8 @@ class RecordsController {
     void LoadProtocol();    // "Load Protocol"
     void DeleteProtocol();  // "Delete Protocol"
     void ProtocolTyped();   // the user changed the protocol's text
+    // The next "Add Measured Data" starts with a heading (a new mode chosen).
+    void HeadingDue();
 
     // Backups and the end of the program
     // The data-table backup of the chart on screen before a new spectrum.

@@ -75,6 +75,10 @@ void RecordsController::AddMeasuredData() {
     state_.ProtocolDirty = true;
 }
 
+void RecordsController::HeadingDue() {
+    state_.ProtocolHeaderDue = true;
+}
+
 void RecordsController::ProtocolTyped() {
     // what the user types into the protocol is an unsaved change too, so that
     // ending the program asks before it is lost
