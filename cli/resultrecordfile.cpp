@@ -1,17 +1,18 @@
 #include "cli/resultrecordfile.h"
 
 #include "chart/chartmodel.h"
+#include "chart/diagramfile.h"
 #include "chart/modeldesign.h"
 #include "cli/cliargs.h"
 #include "evaluation/chartevaluation.h"
 #include "instrument/measurechart.h"
 #include "records/measurementload.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -23,11 +24,11 @@ QByteArray ReadAll(const QString& fileName) {
 }
 
 // The chart as a diagram file's bytes.
-QByteArray DiagramBytes(const ChartModel& chart) {
-    QTemporaryDir dir;
-    const QString name = dir.path() + "/spectrum.dia";
-    chart.SaveToFile(name);
-    return ReadAll(name);
+QByteArray DiagramBytes(const ChartModel& chart, const QString& fileName) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    diagram::Write(chart, buffer, fileName);
+    return buffer.data();
 }
 
 // The table's date and time as the desktop wrote them; none when unreadable.
@@ -130,7 +131,7 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     } catch (const EvaluationRefused&) {
         // nothing to evaluate: the results stay missing
     }
-    r.Spectrum = kind == MeasurementKind::Diagram ? ReadAll(fileName) : DiagramBytes(chart);
+    r.Spectrum = kind == MeasurementKind::Diagram ? ReadAll(fileName) : DiagramBytes(chart, fileName);
 
     for (const auto& [field, text] : {std::pair{&r.Sample, texts.Sample},
                                       {&r.Type, texts.Type},

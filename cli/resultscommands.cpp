@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kImportBatch = 500;
-
 struct Quantity {
     const char* Field;
     const char* Nominal = nullptr; // the type's tolerance, for those the verdicts judge
@@ -189,10 +187,10 @@ int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream&
 
 int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ResultsDb db(ChooseResultsLocation(args.Text("db")));
-    int imported = 0, there = 0, skipped = 0, inBatch = 0;
-    db.Begin();
+    int imported = 0, there = 0, skipped = 0;
     for (const QString& file : args.Files) {
         try {
+            // each file on its own: another program writing meanwhile waits a moment only
             if (db.Insert(RecordFromFile(file, {})))
                 ++imported;
             else
@@ -201,13 +199,7 @@ int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err
             err << "quarvex-cli: " << QString::fromStdString(e.what()) << "; skipped\n";
             ++skipped;
         }
-        if (++inBatch == kImportBatch) {
-            db.Commit();
-            db.Begin();
-            inBatch = 0;
-        }
     }
-    db.Commit();
     out << imported << " imported, " << there << " there already, " << skipped << " skipped\n";
     return skipped ? kCliFailed : kCliOk;
 }

@@ -220,6 +220,9 @@ void ResultsDb::SetUpSchema() {
         QSqlQuery wal = Run("PRAGMA journal_mode=WAL");
         if (!wal.next() || wal.value(0).toString().compare("wal", Qt::CaseInsensitive) != 0)
             throw ResultsError("cannot switch the results database " + where_.Url() + " to WAL mode");
+        // In WAL mode a commit then waits for no disk flush; a crash of the
+        // program loses nothing, a power cut at most the last commits.
+        Run("PRAGMA synchronous=NORMAL");
     }
     if (version == kSchemaVersion) return;
     // One program at a time creates or migrates.
