@@ -241,7 +241,7 @@ int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& /*er
         const auto tolerance = db.Newest(f, *FindRecordField(q.Tolerance));
         if (nominal && tolerance && *nominal != 0) band = ToleranceBand{*nominal, *tolerance};
     }
-    const ResultStats s = ComputeStats(db.Values(f, *FindRecordField(q.Field)), band);
+    const ResultStats s = db.Stats(f, *FindRecordField(q.Field), band);
     const std::vector<std::pair<const char*, std::optional<double>>> figures{
         {"mean", s.Mean},
         {"sd", s.Sd},

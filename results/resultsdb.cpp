@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -334,4 +336,39 @@ std::optional<double> ResultsDb::Newest(const ResultsFilter& f, const RecordFiel
         Run(QString("SELECT %1 FROM records%2 ORDER BY time_ms DESC LIMIT 1").arg(column, where), values);
     if (!q.next()) return std::nullopt;
     return q.value(0).toDouble();
+}
+
+ResultStats ResultsDb::Stats(const ResultsFilter& f, const RecordField& quantity,
+                             std::optional<ToleranceBand> band) {
+    QVariantList values;
+    QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString x = ColumnName(quantity);
+    where += (where.isEmpty() ? " WHERE " : " AND ") + x + " IS NOT NULL";
+    ResultStats s;
+    {
+        QSqlQuery q =
+            Run(QString("SELECT COUNT(%1), AVG(%1), MIN(%1), MAX(%1) FROM records%2").arg(x, where), values);
+        if (!q.next() || q.value(0).toLongLong() == 0) return s;
+        s.N = q.value(0).toLongLong();
+        s.Mean = q.value(1).toDouble();
+        s.Min = q.value(2).toDouble();
+        s.Max = q.value(3).toDouble();
+    }
+    if (s.N < 2 && !band) return s;
+    const double lower = band ? band->Nominal - band->Tolerance : 0;
+    const double upper = band ? band->Nominal + band->Tolerance : 0;
+    QSqlQuery q =
+        Run(QString("SELECT SUM((%1 - ?) * (%1 - ?)), SUM(CASE WHEN %1 <= ? OR %1 >= ? THEN 1 ELSE 0 END) "
+                    "FROM records%2")
+                .arg(x, where),
+            QVariantList{*s.Mean, *s.Mean, lower, upper} + values);
+    if (!q.next()) return s;
+    if (s.N > 1) s.Sd = std::sqrt(q.value(0).toDouble() / static_cast<double>(s.N - 1));
+    if (!band) return s;
+    s.OutShare = q.value(1).toDouble() / static_cast<double>(s.N);
+    if (s.Sd && *s.Sd > 0) {
+        s.Cp = (upper - lower) / (6 * *s.Sd);
+        s.Cpk = std::min(upper - *s.Mean, *s.Mean - lower) / (3 * *s.Sd);
+    }
+    return s;
 }

@@ -6,6 +6,7 @@
 
 #include "results/resultrecord.h"
 #include "results/resultslocation.h"
+#include "results/resultstats.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,6 +42,8 @@ class ResultsDb {
     ResultsDb& operator=(const ResultsDb&) = delete;
 
     const ResultsLocation& Location() const { return where_; }
+    // Qt's name of the connection (QSqlDatabase::database), for bulk work of benchmarks.
+    const QString& ConnectionName() const { return connection_; }
 
     // Stores the record; false when one of its id (or, when it has one, its
     // source hash) is there already, which leaves that one as it is.
@@ -55,6 +58,9 @@ class ResultsDb {
     bool Remove(const QString& id, RecordTable table = RecordTable::Records);
     // The values of one quantity (a number field) in the matching records, missing ones left out.
     std::vector<double> Values(const ResultsFilter& f, const RecordField& quantity);
+    // ComputeStats of Values, worked out by the database (two passes, no
+    // values fetched).
+    ResultStats Stats(const ResultsFilter& f, const RecordField& quantity, std::optional<ToleranceBand> band);
     // The newest non-missing value of a field among the matching records.
     std::optional<double> Newest(const ResultsFilter& f, const RecordField& field);
 

@@ -188,6 +188,25 @@ TEST_P(ResultsDbTest, StatisticsUseTheValuesThereAndTheNewestTolerance) {
     std::sort(values.begin(), values.end());
     EXPECT_EQ(values, (std::vector<double>{44, 46, 48, 50}));
     EXPECT_EQ(db.Newest({.Type = "T"}, *FindRecordField("keff_tolerance_percent")), 3.0);
+    // the database's own statistics agree with ComputeStats, band or none
+    for (const std::optional<ToleranceBand> band :
+         {std::optional<ToleranceBand>{}, std::optional(ToleranceBand{47, 3})}) {
+        const ResultStats want = ComputeStats(values, band), got = db.Stats({.Type = "T"}, k, band);
+        EXPECT_EQ(got.N, want.N);
+        for (const auto& [a, b] : {std::pair{got.Mean, want.Mean},
+                                   {got.Sd, want.Sd},
+                                   {got.Min, want.Min},
+                                   {got.Max, want.Max},
+                                   {got.Cp, want.Cp},
+                                   {got.Cpk, want.Cpk},
+                                   {got.OutShare, want.OutShare}}) {
+            ASSERT_EQ(a.has_value(), b.has_value());
+            if (a) {
+                EXPECT_NEAR(*a, *b, 1e-12);
+            }
+        }
+    }
+    EXPECT_EQ(db.Stats({.Type = "none"}, k, std::nullopt).N, 0);
     EXPECT_FALSE(db.Newest({.Type = "U"}, k));
 }
 
