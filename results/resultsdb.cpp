@@ -110,7 +110,10 @@ QStringList SchemaStep(int from, bool postgres) {
             CreateTable("records", postgres),
             CreateTable("outbox", postgres),
             "CREATE INDEX records_time ON records (time_ms)",
-            "CREATE INDEX records_type_time ON records (type, time_ms)",
+            // covers the statistics of a type (and time range): no table reads
+            "CREATE INDEX records_type_time ON records (type, time_ms, keff_percent, c_nf, tan_delta_e4, "
+            "eps_rel, "
+            "fmin_khz, fmax_khz, kmode_percent, qmech)",
             "CREATE INDEX records_type_verdict_time ON records (type, verdict, time_ms)",
             "CREATE INDEX records_operator_time ON records (operator, time_ms)",
             "CREATE INDEX records_station_time ON records (station, time_ms)",
@@ -345,27 +348,30 @@ ResultStats ResultsDb::Stats(const ResultsFilter& f, const RecordField& quantity
     const QString x = ColumnName(quantity);
     where += (where.isEmpty() ? " WHERE " : " AND ") + x + " IS NOT NULL";
     ResultStats s;
+    // Sums of the values less one of them (k), so that a large mean beside a
+    // small spread loses no digits; one pass over the covering index.
+    double k = 0;
     {
-        QSqlQuery q =
-            Run(QString("SELECT COUNT(%1), AVG(%1), MIN(%1), MAX(%1) FROM records%2").arg(x, where), values);
-        if (!q.next() || q.value(0).toLongLong() == 0) return s;
-        s.N = q.value(0).toLongLong();
-        s.Mean = q.value(1).toDouble();
-        s.Min = q.value(2).toDouble();
-        s.Max = q.value(3).toDouble();
+        QSqlQuery q = Run(QString("SELECT %1 FROM records%2 LIMIT 1").arg(x, where), values);
+        if (!q.next()) return s;
+        k = q.value(0).toDouble();
     }
-    if (s.N < 2 && !band) return s;
     const double lower = band ? band->Nominal - band->Tolerance : 0;
     const double upper = band ? band->Nominal + band->Tolerance : 0;
-    QSqlQuery q =
-        Run(QString("SELECT SUM((%1 - ?) * (%1 - ?)), SUM(CASE WHEN %1 <= ? OR %1 >= ? THEN 1 ELSE 0 END) "
-                    "FROM records%2")
-                .arg(x, where),
-            QVariantList{*s.Mean, *s.Mean, lower, upper} + values);
-    if (!q.next()) return s;
-    if (s.N > 1) s.Sd = std::sqrt(q.value(0).toDouble() / static_cast<double>(s.N - 1));
+    QSqlQuery q = Run(QString("SELECT COUNT(%1), MIN(%1), MAX(%1), SUM(%1 - ?), SUM((%1 - ?) * (%1 - ?)), "
+                              "SUM(CASE WHEN %1 <= ? OR %1 >= ? THEN 1 ELSE 0 END) FROM records%2")
+                          .arg(x, where),
+                      QVariantList{k, k, k, lower, upper} + values);
+    if (!q.next() || q.value(0).toLongLong() == 0) return s;
+    s.N = q.value(0).toLongLong();
+    const double n = static_cast<double>(s.N);
+    s.Min = q.value(1).toDouble();
+    s.Max = q.value(2).toDouble();
+    const double shifted = q.value(3).toDouble();
+    s.Mean = k + shifted / n;
+    if (s.N > 1) s.Sd = std::sqrt(std::max(0.0, (q.value(4).toDouble() - shifted * shifted / n) / (n - 1)));
     if (!band) return s;
-    s.OutShare = q.value(1).toDouble() / static_cast<double>(s.N);
+    s.OutShare = q.value(5).toDouble() / n;
     if (s.Sd && *s.Sd > 0) {
         s.Cp = (upper - lower) / (6 * *s.Sd);
         s.Cpk = std::min(upper - *s.Mean, *s.Mean - lower) / (3 * *s.Sd);
