@@ -187,10 +187,15 @@ int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream&
 
 int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ResultsDb db(ChooseResultsLocation(args.Text("db")));
-    int imported = 0, there = 0, skipped = 0;
+    int imported = 0, there = 0, skipped = 0, inBatch = 0;
+    db.Begin();
     for (const QString& file : args.Files) {
+        if (++inBatch > kImportBatch) {
+            db.Commit();
+            db.Begin();
+            inBatch = 1;
+        }
         try {
-            // each file on its own: another program writing meanwhile waits a moment only
             if (db.Insert(RecordFromFile(file, {})))
                 ++imported;
             else
@@ -200,6 +205,7 @@ int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err
             ++skipped;
         }
     }
+    db.Commit();
     out << imported << " imported, " << there << " there already, " << skipped << " skipped\n";
     return skipped ? kCliFailed : kCliOk;
 }

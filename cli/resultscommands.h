@@ -14,6 +14,10 @@ int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& err)
 int ResultsExportCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
 int ResultsOpenCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
 
+// results import stores this many files' records in one transaction: fast,
+// and another writer waits no longer than such a batch takes.
+constexpr int kImportBatch = 100;
+
 // Stores the measurement just saved to `fileName` as a record (measure --record).
 int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream& out, QTextStream& err);
 

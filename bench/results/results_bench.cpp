@@ -6,6 +6,7 @@
 #include "chart/chartmodel.h"
 #include "chart/diagramfile.h"
 #include "cli/resultrecordfile.h"
+#include "cli/resultscommands.h"
 #include "records/datatable.h"
 #include "results/resultsdb.h"
 #include "results/resultstats.h"
@@ -19,7 +20,6 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -38,10 +38,11 @@ void Exec(ResultsDb& db, const QString& sql) {
     if (!q.exec(sql)) throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// A database of kRecords records, made once per back end.
+// A database of kRecords records, made once per back end and kept open to
+// the end (closing it after the application object has gone would crash).
 ResultsDb& Filled(bool postgres) {
-    static std::unique_ptr<ResultsDb> dbs[2];
-    std::unique_ptr<ResultsDb>& db = dbs[postgres];
+    static ResultsDb* dbs[2] = {nullptr, nullptr};
+    ResultsDb*& db = dbs[postgres];
     if (db) return *db;
     ResultsLocation where;
     if (postgres) {
@@ -55,7 +56,7 @@ ResultsDb& Filled(bool postgres) {
     } else {
         where.Path = Folder().filePath("bench.sqlite");
     }
-    db = std::make_unique<ResultsDb>(where);
+    db = new ResultsDb(where);
     const QString n = QString::number(kRecords - 1);
     const QString select =
         QString("SELECT 'r' || i, %1 + CAST(i AS BIGINT) * 60000, 'lab-' || (i % 3), 'op' || (i % 5), 'T' || "
@@ -178,8 +179,15 @@ void BM_Import10k(benchmark::State& state) {
     ResultsDb& db = Filled(postgres);
     const QStringList files = Tables();
     for (auto _ : state) {
-        for (const QString& file : files)
-            db.Insert(RecordFromFile(file, {}));
+        db.Begin();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            db.Insert(RecordFromFile(files[i], {}));
+            if (i % kImportBatch == kImportBatch - 1) {
+                db.Commit();
+                db.Begin();
+            }
+        }
+        db.Commit();
         state.PauseTiming();
         Exec(db, "DELETE FROM records WHERE source_hash IS NOT NULL");
         state.ResumeTiming();
