@@ -33,7 +33,7 @@ struct ResultRecord {
     std::optional<double> FitR1Ohm, FitL1H, FitC1F, FitC0F, FitFsKHz, FitFpKHz; // equivalent circuit
     QByteArray Spectrum; // the diagram file's bytes; empty for none
     QString Source;      // the file a record was imported from
-    QString SourceHash;  // SHA-256 of that file's bytes; empty for a measured record
+    QString SourceHash;  // BLAKE2b-256 of that file's bytes; empty for a measured record
 
     bool operator==(const ResultRecord&) const = default;
 };
@@ -67,5 +67,6 @@ const RecordField* FindRecordField(const QString& key);
 // The column name of a field: its key in lower case (PostgreSQL folds names).
 QString ColumnName(const RecordField& f);
 
-// The content hash of an imported file: SHA-256 of its bytes, in hex.
+// The content hash of an imported file: BLAKE2b-256 of its bytes, in hex
+// (as safe as SHA-256 against collisions, over twice as fast here).
 QString ContentHash(const QByteArray& bytes);

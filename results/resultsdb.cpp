@@ -228,6 +228,8 @@ void ResultsDb::SetUpSchema() {
         // In WAL mode a commit then waits for no disk flush; a crash of the
         // program loses nothing, a power cut at most the last commits.
         Run("PRAGMA synchronous=NORMAL");
+        // index pages of a large file stay in memory between inserts
+        Run("PRAGMA cache_size=-32768");
     }
     if (version == kSchemaVersion) return;
     // One program at a time creates or migrates.

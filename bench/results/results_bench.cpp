@@ -74,7 +74,7 @@ ResultsDb& Filled(bool postgres) {
     else
         Exec(*db, "WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i < " + n +
                       ") INSERT INTO records " + columns + " " + select + " FROM g");
-    Exec(*db, postgres ? "ANALYZE records" : "ANALYZE");
+    Exec(*db, postgres ? "VACUUM ANALYZE records" : "ANALYZE"); // as autovacuum leaves it
     return *db;
 }
 
