@@ -196,6 +196,31 @@ TEST_P(ResultsCli, AddQueryStatsAndExport) {
     EXPECT_TRUE(csv.contains(",ann,"));
 }
 
+// measure --record: the new spectrum and its evaluation become a record.
+TEST_P(ResultsCli, AMeasurementIsRecorded) {
+    ASSERT_EQ(Run({"measure", "--connect", "sim0", "--from", "1600", "--to", "2600", "--out", Path("m.dia"),
+                   "--record"}),
+              kCliOk)
+        << err_.toStdString();
+    const QString id = out_.trimmed();
+    QString evaluated;
+    {
+        QTextStream out(&evaluated), err(&err_);
+        ASSERT_EQ(RunCli({"evaluate", Path("m.dia")}, out, err), kCliOk) << err_.toStdString();
+    }
+    const QJsonObject e = QJsonDocument::fromJson(evaluated.toUtf8()).object();
+    const QJsonArray a = Query();
+    ASSERT_EQ(a.size(), 1);
+    const QJsonObject r = a[0].toObject();
+    EXPECT_EQ(r["id"], id);
+    for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech",
+                            "c_nF", "tan_delta_e4", "spot_kHz", "mode"})
+        EXPECT_EQ(r[key], e[key]) << key;
+    EXPECT_TRUE(r["source"].toString().isEmpty());
+    ASSERT_EQ(Run({"results", "open", id, Path("back.dia")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("m.dia")));
+}
+
 // Two programs storing records at once: every record there, none twice.
 TEST_P(ResultsCli, TwoWritersAtOnceLoseNothing) {
     constexpr int kEach = 1000;
