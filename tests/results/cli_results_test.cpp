@@ -221,6 +221,28 @@ TEST_P(ResultsCli, AMeasurementIsRecorded) {
     EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("m.dia")));
 }
 
+// The server away: results add keeps the record in the outbox of the local
+// file, says how many wait, and the next record delivers it.
+TEST_P(ResultsCli, WhileTheServerIsAwayTheRecordWaits) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server can be away";
+    qputenv("XDG_DATA_HOME", test.Folder().toLocal8Bit()); // the local file's folder
+    WriteTable(Path("a.txt"), "a");
+    WriteTable(Path("b.txt"), "b", 1);
+    ASSERT_EQ(PgCluster("stop"), 0);
+    const int away = Run({"results", "add", Path("a.txt")});
+    ASSERT_EQ(PgCluster("start"), 0);
+    EXPECT_EQ(away, kCliOk) << err_.toStdString();
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("the record waits in the local outbox (1 waiting)"));
+    EXPECT_TRUE(QFile::exists(test.Folder() + "/quarvex/results.sqlite"));
+    ASSERT_EQ(Run({"results", "add", Path("b.txt")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(err_, "quarvex-cli: 1 waiting records delivered\n");
+    QStringList samples;
+    for (const QJsonValue& r : Query())
+        samples << r.toObject()["sample"].toString();
+    EXPECT_EQ(samples, (QStringList{"b", "a"}));
+    qunsetenv("XDG_DATA_HOME");
+}
+
 // Two programs storing records at once: every record there, none twice.
 TEST_P(ResultsCli, TwoWritersAtOnceLoseNothing) {
     constexpr int kEach = 1000;
