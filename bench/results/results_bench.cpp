@@ -173,6 +173,18 @@ QStringList Tables() {
     return files;
 }
 
+// The file part of an import alone: read, evaluate, hash, spectrum bytes.
+void BM_RecordFromFile(benchmark::State& state) {
+    const QStringList files = Tables();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const ResultRecord r = RecordFromFile(files[i++ % files.size()], {});
+        benchmark::DoNotOptimize(r.Spectrum.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordFromFile)->Unit(benchmark::kMicrosecond);
+
 void BM_Import10k(benchmark::State& state) {
     const bool postgres = state.range(0);
     if (SkipWithoutServer(state, postgres)) return;
