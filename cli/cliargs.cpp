@@ -107,7 +107,8 @@ CliParse ParseCliArgs(const CliCommand& command, const QStringList& args) {
     for (const auto& [a, b] : command.Pairs)
         if (parser.isSet(a) != parser.isSet(b)) return refuse(QString("--%1 and --%2 go together").arg(a, b));
     result.Args.Files = parser.positionalArguments();
-    if (result.Args.Files.size() != command.Files.size()) {
+    const qsizetype given = result.Args.Files.size();
+    if (command.MoreFiles ? given < command.Files.size() : given != command.Files.size()) {
         if (command.Files.isEmpty()) return refuse("unexpected argument " + result.Args.Files.first());
         return refuse(command.FilesProblem);
     }

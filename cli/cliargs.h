@@ -72,8 +72,10 @@ struct CliCommand {
     // in the right one, then its options.
     const char* Help = "";
     std::vector<CliOption> Options{};
-    // The positional arguments by name ("FILE", "OUT"); exactly these many.
+    // The positional arguments by name ("FILE", "OUT"); exactly these many,
+    // or with MoreFiles the last one repeated as often as given.
     QStringList Files{};
+    bool MoreFiles = false;
     // The problem when their count is wrong.
     const char* FilesProblem = "";
     // Options given only together: "--from and --to go together".

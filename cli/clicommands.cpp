@@ -5,6 +5,7 @@
 #include "cli/diagramjson.h"
 #include "cli/measure.h"
 #include "cli/measurementload.h"
+#include "cli/resultscommands.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -64,6 +65,7 @@ int MeasureCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     sigaction(SIGTERM, &on, &previous.Term);
     const int rc = Measure(args, out, err, interrupted);
     if (rc == kCliStopped && interruptSignal != 0) return 128 + interruptSignal;
+    if (rc == kCliOk && args.Has("record")) return RecordMeasurement(args, args.Text("out"), out, err);
     return rc;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/datatablecommands.h"
 #include "cli/evaluatecommand.h"
 #include "cli/fitcommand.h"
+#include "cli/resultscommands.h"
 
 #include <QTextStream>
 #include <exception>
@@ -35,6 +36,15 @@ bool IsAveraging(const QString& text) {
     return v && *v == static_cast<int>(*v) && *v >= 1 && *v <= 256;
 }
 
+bool IsVerdict(const QString& text) {
+    return text == "OK" || text == "DEFECT";
+}
+
+bool IsCount(const QString& text) {
+    const auto v = CliNumber(text);
+    return v && *v == static_cast<qint64>(*v) && *v >= 0 && *v <= 1e12;
+}
+
 constexpr const char* kNumber = "needs a number (with \".\" as decimal point)";
 constexpr const char* kModes = "takes k31, k33, kt, k15 or kp";
 constexpr const char* kModeValue = "k31|k33|kt|k15|kp";
@@ -53,6 +63,34 @@ CliOption Switch(const char* name) {
 
 const CliOption kMode{.Name = "mode", .ValueName = kModeValue, .Needs = kModes, .Accepts = CliIsMode};
 
+const CliOption kDb{.Name = "db", .ValueName = "URL", .Needs = "needs a database URL", .Accepts = IsNotEmpty};
+
+// The help of the searches, in the help of each command that takes them.
+#define RESULTS_FILTER_HELP                                                                                  \
+    "    --type T --operator O --station S   records of that sample type, operator,\n"                       \
+    "                                    station (host name)\n"                                              \
+    "    --since DATE --until DATE       from, up to and with that day (YYYY-MM-DD,\n"                       \
+    "                                    local time; also YYYY-MM-DDTHH:MM:SS)\n"                            \
+    "    --verdict OK|DEFECT             DEFECT: a verdict DEFECT; OK: judged, none\n"                       \
+    "                                    DEFECT\n"                                                           \
+    "    --sample TEXT                   the sample name contains TEXT\n"                                    \
+    "    --db URL                        the results database\n"
+
+// The searches of results query, stats and export.
+std::vector<CliOption> Filters(std::vector<CliOption> more) {
+    std::vector<CliOption> o{
+        Text("type", "T"),
+        {.Name = "since", .ValueName = "DATE", .Needs = "needs a date YYYY-MM-DD", .Accepts = IsResultsDate},
+        {.Name = "until", .ValueName = "DATE", .Needs = "needs a date YYYY-MM-DD", .Accepts = IsResultsDate},
+        {.Name = "verdict", .ValueName = "OK|DEFECT", .Needs = "takes OK or DEFECT", .Accepts = IsVerdict},
+        Text("operator", "O"),
+        Text("station", "S"),
+        Text("sample", "TEXT"),
+        kDb};
+    o.insert(o.end(), more.begin(), more.end());
+    return o;
+}
+
 const char* const kHelpStart =
     "Usage: quarvex-cli COMMAND [ARGUMENTS]\n"
     "Work on Quarvex diagram files (.dia) and data tables (.txt) without the\n"
@@ -69,6 +107,13 @@ const char* const kHelpEnd =
     "  --version                         print the version\n"
     "\n"
     "Numbers use the decimal point \".\" whatever the locale.\n"
+    "\n"
+    "The results commands and measure --record use the results database given by\n"
+    "--db URL, else by the environment's QUARVEX_RESULTS_DB, else the file\n"
+    "results.sqlite in the user's data folder (~/.local/share/quarvex). URL:\n"
+    "sqlite:/path/file.sqlite or postgresql://user@host:port/database; the\n"
+    "password comes from ~/.pgpass. A record the PostgreSQL server cannot take\n"
+    "waits in the local file's outbox and is delivered with the next record.\n"
     "\n"
     "Exit status:\n"
     "  0  success\n"
@@ -200,7 +245,7 @@ const std::vector<CliCommand>& CliCommandTable() {
          .Run = FitCommand},
         {.Name = "measure",
          .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
-                      "[--spot KHZ] --out FILE.dia"},
+                      "[--spot KHZ] --out FILE.dia [--record [--db URL]]"},
          .Help = "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
                  "          [--spot KHZ] --out FILE.dia\n"
                  "                                    read a new spectrum from the analyzer as\n"
@@ -217,7 +262,9 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    averaging first. No fixture compensation.\n"
                  "                                    Progress goes to standard error when it\n"
                  "                                    is a terminal; Ctrl-C or SIGTERM stops\n"
-                 "                                    the measurement and writes nothing\n",
+                 "                                    the measurement and writes nothing\n"
+                 "    --record [--db URL]             also store the sample's record in the\n"
+                 "                                    results database\n",
          .Options = {{.Name = "connect",
                       .ValueName = "ADDRESS",
                       .Needs = "needs an address",
@@ -241,11 +288,93 @@ const std::vector<CliCommand>& CliCommandTable() {
                       .Needs = "needs a frequency in kHz above 0, e.g. 1.000",
                       .Accepts = IsPositiveNumber},
                      {.Name = "out", .ValueName = "FILE.dia", .Needs = "needs a file name", .Required = true},
+                     Switch("record"),
+                     kDb,
                      {.Name = "evaluate", .Reserved = true},
                      {.Name = "mode", .Reserved = true}},
          .FilesProblem = "",
          .Pairs = {{"from", "to"}},
          .Run = MeasureCommand},
+        {.Name = "results add",
+         .Synopsis = {"results add FILE [--sample NAME] [--type T] [--material M] [--operator O]",
+                      "[--notes TEXT] [--db URL]"},
+         .Help = "  results add FILE [OPTIONS]        store the sample measured in FILE (diagram\n"
+                 "                                    or data table) as a record of the results\n"
+                 "                                    database and print its id; a data table's\n"
+                 "                                    header gives the sample and its results,\n"
+                 "                                    what it lacks is evaluated as evaluate does\n"
+                 "    --sample NAME --type T --material M --operator O --notes TEXT\n"
+                 "                                    instead of what the file says\n"
+                 "    --db URL                        the results database\n",
+         .Options = {Text("sample", "NAME"), Text("type", "T"), Text("material", "M"), Text("operator", "O"),
+                     Text("notes", "TEXT"), kDb},
+         .Files = {"FILE"},
+         .FilesProblem = "results add takes one diagram or data table file",
+         .Run = ResultsAddCommand},
+        {.Name = "results import",
+         .Synopsis = {"results import FILES... [--db URL]"},
+         .Help = "  results import FILES... [--db URL]\n"
+                 "                                    store each diagram and data table as a\n"
+                 "                                    record; a file imported before (same\n"
+                 "                                    content) is kept once; a damaged file is\n"
+                 "                                    named with its line and skipped\n",
+         .Options = {kDb},
+         .Files = {"FILES"},
+         .MoreFiles = true,
+         .FilesProblem = "results import takes one or more diagram or data table files",
+         .Run = ResultsImportCommand},
+        {.Name = "results query",
+         .Synopsis = {"results query [--type T] [--since DATE] [--until DATE] [--verdict OK|DEFECT]",
+                      "[--operator O] [--station S] [--sample TEXT] [--limit N] [--offset N]",
+                      "[--csv|--json] [--db URL]"},
+         .Help = "  results query [OPTIONS]           list the records, newest first\n"
+                 "    --limit N --offset N            N records (100 unless given) after the\n"
+                 "                                    first --offset ones\n"
+                 "    --csv, --json                   as CSV, or as a JSON array whose keys name\n"
+                 "                                    the quantities as evaluate does (null for a\n"
+                 "                                    missing value)\n" RESULTS_FILTER_HELP,
+         .Options = Filters(
+             {{.Name = "limit", .ValueName = "N", .Needs = "needs a whole number", .Accepts = IsCount},
+              {.Name = "offset", .ValueName = "N", .Needs = "needs a whole number", .Accepts = IsCount},
+              Switch("csv"),
+              Switch("json")}),
+         .Run = ResultsQueryCommand},
+        {.Name = "results stats",
+         .Synopsis = {"results stats --type T --quantity keff|c|tand|eps|fmin|fmax|kmode|qm",
+                      "[--since DATE] [--until DATE] [--verdict OK|DEFECT] [--operator O]",
+                      "[--station S] [--sample TEXT] [--json] [--db URL]"},
+         .Help = "  results stats --type T --quantity keff|c|tand|eps|fmin|fmax|kmode|qm\n"
+                 "                                    n, mean, standard deviation, min, max of\n"
+                 "                                    one quantity, and for keff, c and tand Cp,\n"
+                 "                                    Cpk and the share out of the tolerance of\n"
+                 "                                    the type's newest record\n"
+                 "    --json                          as JSON\n" RESULTS_FILTER_HELP,
+         .Options = Filters({{.Name = "quantity",
+                              .ValueName = "keff|c|tand|eps|fmin|fmax|kmode|qm",
+                              .Needs = "takes keff, c, tand, eps, fmin, fmax, kmode or qm",
+                              .Accepts = IsResultsQuantity,
+                              .Required = true},
+                             Switch("json")}),
+         .Run = ResultsStatsCommand},
+        {.Name = "results export",
+         .Synopsis = {"results export --csv FILE [--type T] [--since DATE] [--until DATE]",
+                      "[--verdict OK|DEFECT] [--operator O] [--station S] [--sample TEXT] [--db URL]"},
+         .Help =
+             "  results export --csv FILE [OPTIONS]\n"
+             "                                    write the matching records to a CSV file\n"
+             "                                    (UTF-8), with the searches of query\n" RESULTS_FILTER_HELP,
+         .Options =
+             Filters({{.Name = "csv", .ValueName = "FILE", .Needs = "needs a file name", .Required = true}}),
+         .Run = ResultsExportCommand},
+        {.Name = "results open",
+         .Synopsis = {"results open ID OUT.dia [--db URL]"},
+         .Help = "  results open ID OUT.dia [--db URL]\n"
+                 "                                    save the spectrum of record ID as a\n"
+                 "                                    diagram\n",
+         .Options = {kDb},
+         .Files = {"ID", "OUT.dia"},
+         .FilesProblem = "results open takes a record id and a diagram file",
+         .Run = ResultsOpenCommand},
         {.Name = "report",
          .Synopsis = {"report FILE OUT.pdf [--landscape] [--material TEXT] [--sample TEXT]",
                       "[--notes TEXT] [--operator TEXT] [--averaging N] [--voltage V] [--bias V]"},
@@ -268,6 +397,14 @@ const std::vector<CliCommand>& CliCommandTable() {
          .Draws = true},
     };
     return table;
+}
+
+// A command's name: its first argument, or its first two ("results add").
+static const CliCommand* FindCliCommandIn(const QStringList& args, qsizetype& words) {
+    for (words = 2; words >= 1; --words)
+        if (args.size() >= words)
+            if (const CliCommand* c = FindCliCommand(args.mid(0, words).join(' '))) return c;
+    return nullptr;
 }
 
 const CliCommand* FindCliCommand(const QString& name) {
@@ -299,7 +436,8 @@ QString CliCommandHelp(const CliCommand& command) {
 }
 
 bool CommandDraws(const QStringList& args) {
-    const CliCommand* c = args.isEmpty() ? nullptr : FindCliCommand(args[0]);
+    qsizetype words = 0;
+    const CliCommand* c = FindCliCommandIn(args, words);
     return c && c->Draws;
 }
 
@@ -312,9 +450,10 @@ int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
             out << CliHelp();
             return kCliOk;
         }
-        if (args.size() > 2) return RefuseAll(err, "help takes one command name");
-        const CliCommand* c = FindCliCommand(args[1]);
-        if (!c) return RefuseAll(err, "unknown command \"" + args[1] + "\"");
+        qsizetype words = 0;
+        const CliCommand* c = FindCliCommandIn(args.mid(1), words);
+        if (!c) return RefuseAll(err, "unknown command \"" + args.mid(1).join(' ') + "\"");
+        if (args.size() > 1 + words) return RefuseAll(err, "help takes one command name");
         out << CliCommandHelp(*c);
         return kCliOk;
     }
@@ -322,9 +461,10 @@ int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
         out << "quarvex-cli " << QUARVEX_VERSION << "\n";
         return kCliOk;
     }
-    const CliCommand* c = FindCliCommand(name);
+    qsizetype words = 0;
+    const CliCommand* c = FindCliCommandIn(args, words);
     if (!c) return RefuseAll(err, "unknown command \"" + name + "\"");
-    const CliParse parse = ParseCliArgs(*c, args.mid(1));
+    const CliParse parse = ParseCliArgs(*c, args.mid(words));
     if (parse.What == CliParse::Help) {
         out << CliCommandHelp(*c);
         return kCliOk;

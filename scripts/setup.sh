@@ -11,6 +11,9 @@ QUARVEX_PACKAGES=(
   # type checks (xdg-mime through GLib's and shared-mime-info's lookups), cpack
   help2man groff-base gzip binutils dpkg-dev desktop-file-utils appstream
   shared-mime-info xdg-utils libglib2.0-bin libfile-mimeinfo-perl
+  # the results database: Qt's SQLite and PostgreSQL drivers, and the server
+  # the tests run a private cluster of (scripts/pgcluster.sh)
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 
 # Tests of number text run under a decimal-comma locale as well.

@@ -23,7 +23,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libjpeg62-turbo \
-  libtirpc3; do
+  libtirpc3 libqt6sql6 libqt6sql6-sqlite; do
   grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 

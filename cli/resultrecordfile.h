@@ -1,0 +1,29 @@
+#pragma once
+// A results-database record from a saved measurement: a data table (its
+// header holds the sample, the date, the geometry and the results the window
+// showed) or a diagram (the results come from evaluating it as quarvex-cli
+// evaluate does). Used by `results add`, `results import` and
+// `measure --record`.
+
+#include "results/resultrecord.h"
+
+#include <QString>
+#include <stdexcept>
+
+// What the command line says of the sample; a text given overrides the file's.
+struct RecordTexts {
+    QString Sample, Type, Material, Operator, Notes;
+};
+
+// A file that cannot become a record; the message names the file and, for a
+// damaged row, its line.
+class RecordFileError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The record of the file: a new id, this station, the file's content hash
+// and name, and the spectrum as a diagram's bytes. The time is the data
+// table's date when it can be read, else the file's modification time.
+// Results the data table's header holds are taken as they stand; the others
+// (all of a diagram's) come from the evaluation, missing where it is refused.
+ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts);

@@ -1,0 +1,309 @@
+#include "cli/resultscommands.h"
+
+#include "cli/cliargs.h"
+#include "cli/clicommands.h"
+#include "cli/resultrecordfile.h"
+#include "results/resultsdb.h"
+#include "results/resultsstore.h"
+#include "results/resultstats.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextStream>
+#include <map>
+
+namespace {
+
+struct Quantity {
+    const char* Field;
+    const char* Nominal = nullptr; // the type's tolerance, for those the verdicts judge
+    const char* Tolerance = nullptr;
+};
+
+const std::map<QString, Quantity>& Quantities() {
+    static const std::map<QString, Quantity> q{
+        {"keff", {"keff_percent", "keff_nominal_percent", "keff_tolerance_percent"}},
+        {"c", {"c_nF", "c_nominal_nF", "c_tolerance_nF"}},
+        {"tand", {"tan_delta_e4", "tan_delta_nominal_e4", "tan_delta_tolerance_e4"}},
+        {"eps", {"eps_rel"}},
+        {"fmin", {"fmin_kHz"}},
+        {"fmax", {"fmax_kHz"}},
+        {"kmode", {"kmode_percent"}},
+        {"qm", {"qmech"}},
+    };
+    return q;
+}
+
+// A date is the whole local day; a date and time is that moment.
+std::optional<QDateTime> ParseDate(const QString& text) {
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (day.isValid() && text.size() == 10) return day.startOfDay();
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
+    if (t.isValid() && t.timeSpec() == Qt::LocalTime) return t;
+    return std::nullopt;
+}
+
+ResultsFilter FilterOf(const CliArgs& args) {
+    ResultsFilter f;
+    f.Type = args.Text("type");
+    f.Operator = args.Text("operator");
+    f.Station = args.Text("station");
+    f.SampleText = args.Text("sample");
+    if (args.Has("since")) f.SinceMs = ParseDate(args.Text("since"))->toMSecsSinceEpoch();
+    if (args.Has("until")) {
+        const QString until = args.Text("until");
+        const QDateTime end = ParseDate(until)->addDays(until.size() == 10 ? 1 : 0); // a date counts whole
+        f.UntilMs = end.toMSecsSinceEpoch() + (until.size() == 10 ? 0 : 1);
+    }
+    if (args.Has("verdict")) f.Verdict = VerdictFromName(args.Text("verdict"));
+    return f;
+}
+
+QString LocalTime(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms)
+        .toOffsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc())
+        .toString(Qt::ISODate);
+}
+
+// A field's value as JSON: texts as they are, missing values as null.
+QJsonValue JsonOf(const ResultRecord& r, const RecordField& f) {
+    return std::visit(
+        [&](auto member) -> QJsonValue {
+            const auto& v = r.*member;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, std::optional<RecordVerdict>>) {
+                return v ? QJsonValue(VerdictName(*v)) : QJsonValue();
+            } else {
+                return v ? QJsonValue(*v) : QJsonValue();
+            }
+        },
+        f.Member);
+}
+
+QJsonObject JsonRecord(const ResultRecord& r) {
+    QJsonObject o{{"id", r.Id}, {"time", LocalTime(r.TimeMs)}};
+    for (const RecordField& f : RecordFields())
+        o[f.Key] = JsonOf(r, f);
+    o["source"] = r.Source;
+    return o;
+}
+
+// CSV: a text in quotes when it holds a separator, a quote or a line break.
+QString CsvText(const QString& text) {
+    if (!text.contains(QRegularExpression("[,\"\r\n]"))) return text;
+    QString quoted = text;
+    return '"' + quoted.replace("\"", "\"\"") + '"';
+}
+
+QString CsvNumber(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString CsvHeader() {
+    QStringList names{"id", "time"};
+    for (const RecordField& f : RecordFields())
+        names << f.Key;
+    return (names << "source").join(',') + "\r\n";
+}
+
+QString CsvRow(const ResultRecord& r) {
+    QStringList cells{r.Id, LocalTime(r.TimeMs)};
+    for (const RecordField& f : RecordFields()) {
+        const QJsonValue v = JsonOf(r, f);
+        cells << (v.isString() ? CsvText(v.toString()) : v.isDouble() ? CsvNumber(v.toDouble()) : QString());
+    }
+    cells << CsvText(r.Source);
+    return cells.join(',') + "\r\n";
+}
+
+QString ValueText(const std::optional<double>& v) {
+    return v ? QString::number(*v, 'g', 6) : QStringLiteral("---");
+}
+
+// Every matching record, page by page.
+template <typename Each> void ForEachRecord(ResultsDb& db, const ResultsFilter& f, Each each) {
+    constexpr int kPage = 1000;
+    for (qint64 offset = 0;; offset += kPage) {
+        const std::vector<ResultRecord> page = db.Query(f, kPage, offset);
+        for (const ResultRecord& r : page)
+            each(r);
+        if (page.size() < kPage) return;
+    }
+}
+
+RecordTexts TextsOf(const CliArgs& args) {
+    RecordTexts t;
+    for (const auto& [name, text] : {std::pair{"sample", &t.Sample},
+                                     {"type", &t.Type},
+                                     {"material", &t.Material},
+                                     {"operator", &t.Operator},
+                                     {"notes", &t.Notes}})
+        if (args.Has(name)) *text = args.Text(name);
+    return t;
+}
+
+int Store(const CliArgs& args, const ResultRecord& r, QTextStream& out, QTextStream& err) {
+    ResultsStore store(ChooseResultsLocation(args.Text("db")));
+    const StoreOutcome o = store.Add(r);
+    if (o.Delivered) err << "quarvex-cli: " << o.Delivered << " waiting records delivered\n";
+    if (o.Waiting)
+        err << "quarvex-cli: " << o.Problem << "; the record waits in the local outbox (" << o.WaitingCount
+            << " waiting)\n";
+    if (!o.Added) err << "quarvex-cli: the database holds this record already\n";
+    out << r.Id << "\n";
+    return kCliOk;
+}
+
+} // namespace
+
+bool IsResultsDate(const QString& text) {
+    return ParseDate(text).has_value();
+}
+
+bool IsResultsQuantity(const QString& text) {
+    return Quantities().count(text) > 0;
+}
+
+int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
+    ResultRecord r = RecordFromFile(args.Files[0], TextsOf(args));
+    r.SourceHash.clear(); // a record added on purpose is one, even of a file imported before
+    r.TimeMs = QDateTime::currentMSecsSinceEpoch();
+    return Store(args, r, out, err);
+}
+
+int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream& out, QTextStream& err) {
+    ResultRecord r = RecordFromFile(fileName, {});
+    r.SourceHash.clear();
+    r.Source.clear();
+    r.TimeMs = QDateTime::currentMSecsSinceEpoch();
+    return Store(args, r, out, err);
+}
+
+int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
+    ResultsDb db(ChooseResultsLocation(args.Text("db")));
+    int imported = 0, there = 0, skipped = 0, inBatch = 0;
+    db.Begin();
+    for (const QString& file : args.Files) {
+        if (++inBatch > kImportBatch) {
+            db.Commit();
+            db.Begin();
+            inBatch = 1;
+        }
+        try {
+            if (db.Insert(RecordFromFile(file, {})))
+                ++imported;
+            else
+                ++there;
+        } catch (const RecordFileError& e) {
+            err << "quarvex-cli: " << QString::fromStdString(e.what()) << "; skipped\n";
+            ++skipped;
+        }
+    }
+    db.Commit();
+    out << imported << " imported, " << there << " there already, " << skipped << " skipped\n";
+    return skipped ? kCliFailed : kCliOk;
+}
+
+int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
+    if (args.Has("csv") && args.Has("json")) throw CliUsageError("--csv and --json exclude each other");
+    ResultsDb db(ChooseResultsLocation(args.Text("db")));
+    const ResultsFilter f = FilterOf(args);
+    const int limit = args.Has("limit") ? static_cast<int>(*args.Number("limit")) : 100;
+    const qint64 offset = args.Has("offset") ? static_cast<qint64>(*args.Number("offset")) : 0;
+    const std::vector<ResultRecord> page = db.Query(f, limit, offset);
+    if (args.Has("json")) {
+        QJsonArray a;
+        for (const ResultRecord& r : page)
+            a.append(JsonRecord(r));
+        out << QJsonDocument(a).toJson(QJsonDocument::Indented);
+    } else if (args.Has("csv")) {
+        out << CsvHeader();
+        for (const ResultRecord& r : page)
+            out << CsvRow(r);
+    } else {
+        for (const ResultRecord& r : page) {
+            const auto v = OverallVerdict(r);
+            out << LocalTime(r.TimeMs) << "  " << r.Id << "  " << r.Type << "  " << r.Sample << "  keff "
+                << ValueText(r.KEffPercent) << " %  " << (v ? VerdictName(*v) : QStringLiteral("---"))
+                << "\n";
+        }
+    }
+    return kCliOk;
+}
+
+int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
+    ResultsDb db(ChooseResultsLocation(args.Text("db")));
+    const ResultsFilter f = FilterOf(args);
+    const Quantity& q = Quantities().at(args.Text("quantity"));
+    std::optional<ToleranceBand> band;
+    if (q.Nominal) {
+        const auto nominal = db.Newest(f, *FindRecordField(q.Nominal));
+        const auto tolerance = db.Newest(f, *FindRecordField(q.Tolerance));
+        if (nominal && tolerance && *nominal != 0) band = ToleranceBand{*nominal, *tolerance};
+    }
+    const ResultStats s = db.Stats(f, *FindRecordField(q.Field), band);
+    const std::vector<std::pair<const char*, std::optional<double>>> figures{
+        {"mean", s.Mean},
+        {"sd", s.Sd},
+        {"min", s.Min},
+        {"max", s.Max},
+        {"cp", s.Cp},
+        {"cpk", s.Cpk},
+        {"out_of_tolerance", s.OutShare}};
+    if (args.Has("json")) {
+        QJsonObject o{{"quantity", q.Field}, {"n", s.N}};
+        if (band) {
+            o["nominal"] = band->Nominal;
+            o["tolerance"] = band->Tolerance;
+        }
+        for (const auto& [name, v] : figures)
+            o[name] = v ? QJsonValue(*v) : QJsonValue();
+        out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        return kCliOk;
+    }
+    out << q.Field << "\nn " << s.N << "\n";
+    if (band) out << "tolerance " << band->Nominal << " +- " << band->Tolerance << "\n";
+    for (const auto& [name, v] : figures)
+        out << name << " " << (v ? QString::number(*v, 'g', 8) : QStringLiteral("---")) << "\n";
+    return kCliOk;
+}
+
+int ResultsExportCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
+    ResultsDb db(ChooseResultsLocation(args.Text("db")));
+    QSaveFile file(args.Text("csv"));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error((args.Text("csv") + ": " + file.errorString()).toStdString());
+    qint64 n = 0;
+    file.write(CsvHeader().toUtf8());
+    ForEachRecord(db, FilterOf(args), [&](const ResultRecord& r) {
+        file.write(CsvRow(r).toUtf8());
+        ++n;
+    });
+    if (!file.commit())
+        throw std::runtime_error((args.Text("csv") + ": " + file.errorString()).toStdString());
+    out << n << " records written\n";
+    return kCliOk;
+}
+
+int ResultsOpenCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& err) {
+    ResultsDb db(ChooseResultsLocation(args.Text("db")));
+    const auto r = db.Find(args.Files[0]);
+    if (!r) {
+        err << "quarvex-cli: no record " << args.Files[0] << "\n";
+        return kCliFailed;
+    }
+    if (r->Spectrum.isEmpty()) {
+        err << "quarvex-cli: record " << r->Id << " holds no spectrum\n";
+        return kCliFailed;
+    }
+    QSaveFile file(args.Files[1]);
+    if (!file.open(QIODevice::WriteOnly) || file.write(r->Spectrum) != r->Spectrum.size() || !file.commit())
+        throw std::runtime_error((args.Files[1] + ": " + file.errorString()).toStdString());
+    return kCliOk;
+}

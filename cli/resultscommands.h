@@ -1,0 +1,27 @@
+#pragma once
+// quarvex-cli results ...: records of measured samples in the results
+// database (SQLite by default, PostgreSQL by URL), and measure --record.
+
+#include <QString>
+
+class CliArgs;
+class QTextStream;
+
+int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ResultsExportCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+int ResultsOpenCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
+
+// results import stores this many files' records in one transaction: fast,
+// and another writer waits no longer than such a batch takes.
+constexpr int kImportBatch = 100;
+
+// Stores the measurement just saved to `fileName` as a record (measure --record).
+int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream& out, QTextStream& err);
+
+// Whether the text is a date (YYYY-MM-DD) or a local date and time (YYYY-MM-DDTHH:MM[:SS]).
+bool IsResultsDate(const QString& text);
+// The names of results stats --quantity: keff, c, tand, eps, fmin, fmax, kmode, qm.
+bool IsResultsQuantity(const QString& text);

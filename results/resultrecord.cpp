@@ -1,0 +1,91 @@
+#include "results/resultrecord.h"
+
+#include <QCryptographicHash>
+#include <QSysInfo>
+#include <QUuid>
+
+QString NewRecordId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString StationName() {
+    return QSysInfo::machineHostName();
+}
+
+QString VerdictName(RecordVerdict v) {
+    return v == RecordVerdict::OK ? QStringLiteral("OK") : QStringLiteral("DEFECT");
+}
+
+std::optional<RecordVerdict> VerdictFromName(const QString& text) {
+    if (text == QLatin1String("OK")) return RecordVerdict::OK;
+    if (text == QLatin1String("DEFECT")) return RecordVerdict::Defect;
+    return std::nullopt;
+}
+
+std::optional<RecordVerdict> OverallVerdict(const ResultRecord& r) {
+    std::optional<RecordVerdict> overall;
+    for (const auto& v : {r.VerdictC, r.VerdictTan, r.VerdictK}) {
+        if (v == RecordVerdict::Defect) return RecordVerdict::Defect;
+        if (v) overall = RecordVerdict::OK;
+    }
+    return overall;
+}
+
+const std::vector<RecordField>& RecordFields() {
+    using R = ResultRecord;
+    static const std::vector<RecordField> fields{
+        {"station", &R::Station},
+        {"operator", &R::Operator},
+        {"material", &R::Material},
+        {"sample", &R::Sample},
+        {"notes", &R::Notes},
+        {"type", &R::Type},
+        {"c_nominal_nF", &R::CNominalNF},
+        {"c_tolerance_nF", &R::CTolNF},
+        {"tan_delta_nominal_e4", &R::TanNominalE4},
+        {"tan_delta_tolerance_e4", &R::TanTolE4},
+        {"keff_nominal_percent", &R::KNominalPercent},
+        {"keff_tolerance_percent", &R::KTolPercent},
+        {"mode", &R::Mode},
+        {"shape", &R::Shape},
+        {"distance_mm", &R::DistanceMM},
+        {"area_mm2", &R::AreaMM2},
+        {"spot_kHz", &R::SpotKHz},
+        {"c_nF", &R::CNF},
+        {"tan_delta_e4", &R::TanDeltaE4},
+        {"eps_rel", &R::EpsRel},
+        {"fmin_kHz", &R::FMinKHz},
+        {"fmax_kHz", &R::FMaxKHz},
+        {"zmin_ohm", &R::ZMinOhm},
+        {"keff_percent", &R::KEffPercent},
+        {"kmode_percent", &R::KModePercent},
+        {"qmech", &R::QMech},
+        {"verdict_c", &R::VerdictC},
+        {"verdict_tan_delta", &R::VerdictTan},
+        {"verdict_keff", &R::VerdictK},
+        {"averaging", &R::Averaging},
+        {"osc_level_V", &R::OscLevelV},
+        {"bias_V", &R::BiasV},
+        {"fit_r1_ohm", &R::FitR1Ohm},
+        {"fit_l1_H", &R::FitL1H},
+        {"fit_c1_F", &R::FitC1F},
+        {"fit_c0_F", &R::FitC0F},
+        {"fit_fs_kHz", &R::FitFsKHz},
+        {"fit_fp_kHz", &R::FitFpKHz},
+    };
+    return fields;
+}
+
+const RecordField* FindRecordField(const QString& key) {
+    for (const RecordField& f : RecordFields())
+        if (key.compare(QLatin1String(f.Key), Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+QString ColumnName(const RecordField& f) {
+    return QString::fromLatin1(f.Key).toLower();
+}
+
+QString ContentHash(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex());
+}

@@ -1,0 +1,382 @@
+#include "results/resultsdb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+// A number that is not there goes in as NULL of its type.
+QVariant Bound(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+QVariant Bound(const std::optional<int>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+}
+QVariant Bound(const std::optional<RecordVerdict>& v) {
+    return v ? QVariant(VerdictName(*v)) : QVariant(QMetaType::fromType<QString>());
+}
+QVariant Bound(const QString& v) {
+    return v.isNull() ? QString("") : v; // a text is stored as it is, an empty one as ''
+}
+
+void Read(const QVariant& v, QString& out) {
+    out = v.toString();
+}
+void Read(const QVariant& v, std::optional<double>& out) {
+    out = v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+void Read(const QVariant& v, std::optional<int>& out) {
+    out = v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+}
+void Read(const QVariant& v, std::optional<RecordVerdict>& out) {
+    out = v.isNull() ? std::nullopt : VerdictFromName(v.toString());
+}
+
+const char* TableName(RecordTable t) {
+    return t == RecordTable::Records ? "records" : "outbox";
+}
+
+// The columns every query reads, in order: id, time, the fields.
+QString Columns(bool withSpectrum) {
+    QStringList names{"id", "time_ms"};
+    for (const RecordField& f : RecordFields())
+        names << ColumnName(f);
+    names << "source"
+          << "source_hash";
+    if (withSpectrum) names << "spectrum";
+    return names.join(", ");
+}
+
+ResultRecord ReadRecord(const QSqlQuery& q, bool withSpectrum) {
+    ResultRecord r;
+    int i = 0;
+    r.Id = q.value(i++).toString();
+    r.TimeMs = q.value(i++).toLongLong();
+    for (const RecordField& f : RecordFields()) {
+        const QVariant v = q.value(i++);
+        std::visit([&](auto member) { Read(v, r.*member); }, f.Member);
+    }
+    r.Source = q.value(i++).toString();
+    r.SourceHash = q.value(i++).toString();
+    if (withSpectrum) r.Spectrum = q.value(i++).toByteArray();
+    return r;
+}
+
+// The WHERE part of a search and its values.
+QString Where(const ResultsFilter& f, bool postgres, QVariantList& values) {
+    QStringList parts;
+    const auto add = [&](const QString& sql, const QVariant& v) {
+        parts << sql;
+        values << v;
+    };
+    if (!f.Type.isEmpty()) add("type = ?", f.Type);
+    if (f.SinceMs) add("time_ms >= ?", *f.SinceMs);
+    if (f.UntilMs) add("time_ms < ?", *f.UntilMs);
+    if (f.Verdict) add("verdict = ?", VerdictName(*f.Verdict));
+    if (!f.Operator.isEmpty()) add("operator = ?", f.Operator);
+    if (!f.Station.isEmpty()) add("station = ?", f.Station);
+    if (!f.SampleText.isEmpty())
+        add(postgres ? "strpos(sample, ?) > 0" : "instr(sample, ?) > 0", f.SampleText);
+    return parts.isEmpty() ? QString() : " WHERE " + parts.join(" AND ");
+}
+
+QString CreateTable(const QString& name, bool postgres) {
+    QStringList columns{"id TEXT PRIMARY KEY", "time_ms BIGINT NOT NULL"};
+    for (const RecordField& f : RecordFields()) {
+        const bool text = std::holds_alternative<QString ResultRecord::*>(f.Member) ||
+                          std::holds_alternative<std::optional<RecordVerdict> ResultRecord::*>(f.Member);
+        const bool whole = std::holds_alternative<std::optional<int> ResultRecord::*>(f.Member);
+        columns << ColumnName(f) + (text ? " TEXT" : whole ? " INTEGER" : " DOUBLE PRECISION");
+    }
+    columns << "verdict TEXT"
+            << "source TEXT"
+            << "source_hash TEXT UNIQUE" << QString("spectrum ") + (postgres ? "BYTEA" : "BLOB");
+    return "CREATE TABLE " + name + " (" + columns.join(", ") + ")";
+}
+
+// Schema steps: step i takes the schema from version i to i + 1.
+QStringList SchemaStep(int from, bool postgres) {
+    if (from == 0)
+        return {
+            "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+            "INSERT INTO schema_version (version) VALUES (0)",
+            CreateTable("records", postgres),
+            CreateTable("outbox", postgres),
+            "CREATE INDEX records_time ON records (time_ms)",
+            // covers the statistics of a type (and time range): no table reads
+            "CREATE INDEX records_type_time ON records (type, time_ms, keff_percent, c_nf, tan_delta_e4, "
+            "eps_rel, "
+            "fmin_khz, fmax_khz, kmode_percent, qmech)",
+            "CREATE INDEX records_type_verdict_time ON records (type, verdict, time_ms)",
+            "CREATE INDEX records_operator_time ON records (operator, time_ms)",
+            "CREATE INDEX records_station_time ON records (station, time_ms)",
+            "CREATE INDEX records_sample ON records (sample)",
+        };
+    return {};
+}
+
+} // namespace
+
+ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
+    static std::atomic<int> counter{0};
+    connection_ = QString("quarvex-results-%1").arg(++counter);
+    try {
+        Open();
+        SetUpSchema();
+    } catch (...) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+        throw;
+    }
+}
+
+ResultsDb::~ResultsDb() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+void ResultsDb::Fail(const QString& what, const QSqlError& error) {
+    const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    throw ResultsError(QString("%1 (results database %2): %3").arg(what, where_.Url(), reason.trimmed()));
+}
+
+void ResultsDb::Open() {
+    const bool postgres = where_.Kind == ResultsLocation::PostgreSQL;
+    if (!QSqlDatabase::isDriverAvailable(postgres ? "QPSQL" : "QSQLITE"))
+        throw ResultsError(
+            QString("Qt's %1 driver is not installed (package %2)")
+                .arg(postgres ? "PostgreSQL" : "SQLite", postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite"));
+    db_ = QSqlDatabase::addDatabase(postgres ? "QPSQL" : "QSQLITE", connection_);
+    if (postgres) {
+        db_.setHostName(where_.Host);
+        db_.setPort(where_.Port);
+        db_.setUserName(where_.User);
+        db_.setDatabaseName(where_.Database);
+        db_.setConnectOptions("connect_timeout=5");
+        if (!db_.open())
+            throw ResultsUnreachable(
+                QString("cannot reach the results database %1: %2")
+                    .arg(where_.Url(), db_.lastError().databaseText().trimmed().section('\n', 0, 0)));
+        return;
+    }
+    const QFileInfo file(where_.Path);
+    if (!file.exists() && !QDir().mkpath(file.absolutePath()))
+        throw ResultsError("cannot make the folder " + file.absolutePath() + " for the results database");
+    db_.setDatabaseName(where_.Path);
+    // another writer holds the file for a moment only: wait for it
+    db_.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
+    if (!db_.open()) Fail("cannot open", db_.lastError());
+}
+
+QSqlQuery ResultsDb::Run(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (values.isEmpty()) { // statements without values; PostgreSQL prepares no DDL
+        if (!q.exec(sql)) Fail("cannot use", q.lastError());
+        return q;
+    }
+    if (!q.prepare(sql)) Fail("cannot use", q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) Fail("cannot use", q.lastError());
+    return q;
+}
+
+bool ResultsDb::TableExists(const QString& name) {
+    const bool postgres = where_.Kind == ResultsLocation::PostgreSQL;
+    QSqlQuery q =
+        Run(postgres ? "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                       "AND table_name = ?"
+                     : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+            {name});
+    return q.next();
+}
+
+int ResultsDb::SchemaVersion() {
+    if (!TableExists("schema_version")) return 0;
+    QSqlQuery q = Run("SELECT MAX(version) FROM schema_version");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void ResultsDb::SetUpSchema() {
+    const bool postgres = where_.Kind == ResultsLocation::PostgreSQL;
+    const auto refuseNewer = [this](int version) {
+        if (version > kSchemaVersion)
+            throw ResultsError(
+                QString("the results database %1 has schema version %2, newer than this program "
+                        "knows (%3); it is left unchanged: use a newer Quarvex")
+                    .arg(where_.Url())
+                    .arg(version)
+                    .arg(kSchemaVersion));
+    };
+    // Reading first: a newer or damaged database is left exactly as it is.
+    int version = SchemaVersion();
+    refuseNewer(version);
+    if (!postgres) {
+        QSqlQuery wal = Run("PRAGMA journal_mode=WAL");
+        if (!wal.next() || wal.value(0).toString().compare("wal", Qt::CaseInsensitive) != 0)
+            throw ResultsError("cannot switch the results database " + where_.Url() + " to WAL mode");
+        // In WAL mode a commit then waits for no disk flush; a crash of the
+        // program loses nothing, a power cut at most the last commits.
+        Run("PRAGMA synchronous=NORMAL");
+        // index pages of a large file stay in memory between inserts
+        Run("PRAGMA cache_size=-32768");
+    }
+    if (version == kSchemaVersion) return;
+    // One program at a time creates or migrates.
+    if (postgres) {
+        Begin();
+        Run("SELECT pg_advisory_xact_lock(4294701)");
+    } else {
+        Run("BEGIN IMMEDIATE");
+    }
+    try {
+        version = SchemaVersion();
+        refuseNewer(version);
+        for (; version < kSchemaVersion; ++version)
+            for (const QString& sql : SchemaStep(version, postgres))
+                Run(sql);
+        Run("UPDATE schema_version SET version = ?", {kSchemaVersion});
+        postgres ? Commit() : void(Run("COMMIT"));
+    } catch (...) {
+        postgres ? Rollback() : void(QSqlQuery(db_).exec("ROLLBACK"));
+        throw;
+    }
+}
+
+void ResultsDb::Begin() {
+    if (!db_.transaction()) Fail("cannot start a transaction", db_.lastError());
+}
+
+void ResultsDb::Commit() {
+    if (!db_.commit()) Fail("cannot store", db_.lastError());
+}
+
+void ResultsDb::Rollback() {
+    db_.rollback();
+}
+
+bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
+    QVariantList values{r.Id, r.TimeMs};
+    for (const RecordField& f : RecordFields())
+        std::visit([&](auto member) { values << Bound(r.*member); }, f.Member);
+    values << Bound(OverallVerdict(r)) << Bound(r.Source)
+           << (r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash))
+           << r.Spectrum;
+    QString marks = "?";
+    for (qsizetype i = 1; i < values.size(); ++i)
+        marks += ", ?";
+    QStringList names{"id", "time_ms"};
+    for (const RecordField& f : RecordFields())
+        names << ColumnName(f);
+    const QString columns = (names << "verdict"
+                                   << "source"
+                                   << "source_hash"
+                                   << "spectrum")
+                                .join(", ");
+    QSqlQuery q = Run(QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+                          .arg(TableName(table), columns, marks),
+                      values);
+    return q.numRowsAffected() == 1;
+}
+
+std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table) {
+    QSqlQuery q = Run(QString("SELECT %1 FROM %2 WHERE id = ?").arg(Columns(true), TableName(table)), {id});
+    if (!q.next()) return std::nullopt;
+    return ReadRecord(q, true);
+}
+
+std::vector<ResultRecord> ResultsDb::Query(const ResultsFilter& f, int limit, qint64 offset,
+                                           RecordTable table) {
+    QVariantList values;
+    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    values << limit << offset;
+    QSqlQuery q = Run(QString("SELECT %1 FROM %2%3 ORDER BY time_ms DESC, id LIMIT ? OFFSET ?")
+                          .arg(Columns(false), TableName(table), where),
+                      values);
+    std::vector<ResultRecord> records;
+    while (q.next())
+        records.push_back(ReadRecord(q, false));
+    return records;
+}
+
+qint64 ResultsDb::Count(const ResultsFilter& f, RecordTable table) {
+    QVariantList values;
+    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    QSqlQuery q = Run(QString("SELECT COUNT(*) FROM %1%2").arg(TableName(table), where), values);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool ResultsDb::Remove(const QString& id, RecordTable table) {
+    return Run(QString("DELETE FROM %1 WHERE id = ?").arg(TableName(table)), {id}).numRowsAffected() == 1;
+}
+
+std::vector<double> ResultsDb::Values(const ResultsFilter& f, const RecordField& quantity) {
+    QVariantList values;
+    QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString column = ColumnName(quantity);
+    where += (where.isEmpty() ? " WHERE " : " AND ") + column + " IS NOT NULL";
+    QSqlQuery q = Run(QString("SELECT %1 FROM records%2").arg(column, where), values);
+    std::vector<double> out;
+    while (q.next())
+        out.push_back(q.value(0).toDouble());
+    return out;
+}
+
+std::optional<double> ResultsDb::Newest(const ResultsFilter& f, const RecordField& field) {
+    QVariantList values;
+    QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString column = ColumnName(field);
+    where += (where.isEmpty() ? " WHERE " : " AND ") + column + " IS NOT NULL";
+    QSqlQuery q =
+        Run(QString("SELECT %1 FROM records%2 ORDER BY time_ms DESC LIMIT 1").arg(column, where), values);
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toDouble();
+}
+
+ResultStats ResultsDb::Stats(const ResultsFilter& f, const RecordField& quantity,
+                             std::optional<ToleranceBand> band) {
+    QVariantList values;
+    QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString x = ColumnName(quantity);
+    where += (where.isEmpty() ? " WHERE " : " AND ") + x + " IS NOT NULL";
+    ResultStats s;
+    // Sums of the values less one of them (k), so that a large mean beside a
+    // small spread loses no digits; one pass over the covering index.
+    double k = 0;
+    {
+        QSqlQuery q = Run(QString("SELECT %1 FROM records%2 LIMIT 1").arg(x, where), values);
+        if (!q.next()) return s;
+        k = q.value(0).toDouble();
+    }
+    const double lower = band ? band->Nominal - band->Tolerance : 0;
+    const double upper = band ? band->Nominal + band->Tolerance : 0;
+    QSqlQuery q = Run(QString("SELECT COUNT(%1), MIN(%1), MAX(%1), SUM(%1 - ?), SUM((%1 - ?) * (%1 - ?)), "
+                              "SUM(CASE WHEN %1 <= ? OR %1 >= ? THEN 1 ELSE 0 END) FROM records%2")
+                          .arg(x, where),
+                      QVariantList{k, k, k, lower, upper} + values);
+    if (!q.next() || q.value(0).toLongLong() == 0) return s;
+    s.N = q.value(0).toLongLong();
+    const double n = static_cast<double>(s.N);
+    s.Min = q.value(1).toDouble();
+    s.Max = q.value(2).toDouble();
+    const double shifted = q.value(3).toDouble();
+    s.Mean = k + shifted / n;
+    if (s.N > 1) s.Sd = std::sqrt(std::max(0.0, (q.value(4).toDouble() - shifted * shifted / n) / (n - 1)));
+    if (!band) return s;
+    s.OutShare = q.value(5).toDouble() / n;
+    if (s.Sd && *s.Sd > 0) {
+        s.Cp = (upper - lower) / (6 * *s.Sd);
+        s.Cpk = std::min(upper - *s.Mean, *s.Mean - lower) / (3 * *s.Sd);
+    }
+    return s;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The results database through Qt SQL: SQLite (WAL, so several programs
+// write at once) or PostgreSQL. Opening creates the schema or migrates it;
+// a schema newer than this program knows is refused and left as it is.
+// Every value goes into the SQL as a bound parameter.
+
+#include "results/resultrecord.h"
+#include "results/resultslocation.h"
+#include "results/resultstats.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+// The searches of `results query`, `stats` and `export`; empty parts match all.
+struct ResultsFilter {
+    QString Type{};
+    std::optional<qint64> SinceMs{};        // time_ms >= SinceMs
+    std::optional<qint64> UntilMs{};        // time_ms < UntilMs
+    std::optional<RecordVerdict> Verdict{}; // the overall verdict (OverallVerdict)
+    QString Operator{};
+    QString Station{};
+    QString SampleText{}; // the sample name contains it (case counts)
+};
+
+// The two tables of records: the results, and the local outbox of records
+// waiting for a PostgreSQL server (in the SQLite file only).
+enum class RecordTable { Records, Outbox };
+
+class ResultsDb {
+  public:
+    static constexpr int kSchemaVersion = 1;
+
+    // Opens an SQLite file or connects to PostgreSQL. Throws ResultsError
+    // with a message naming the database (ResultsUnreachable when the
+    // server does not answer).
+    explicit ResultsDb(const ResultsLocation& where);
+    ~ResultsDb();
+    ResultsDb(const ResultsDb&) = delete;
+    ResultsDb& operator=(const ResultsDb&) = delete;
+
+    const ResultsLocation& Location() const { return where_; }
+    // Qt's name of the connection (QSqlDatabase::database), for bulk work of benchmarks.
+    const QString& ConnectionName() const { return connection_; }
+
+    // Stores the record; false when one of its id (or, when it has one, its
+    // source hash) is there already, which leaves that one as it is.
+    bool Insert(const ResultRecord& r, RecordTable table = RecordTable::Records);
+    // The record of that id, with its spectrum.
+    std::optional<ResultRecord> Find(const QString& id, RecordTable table = RecordTable::Records);
+    // Newest first, a page of `limit` records from `offset`, without spectra.
+    std::vector<ResultRecord> Query(const ResultsFilter& f, int limit, qint64 offset = 0,
+                                    RecordTable table = RecordTable::Records);
+    qint64 Count(const ResultsFilter& f, RecordTable table = RecordTable::Records);
+    // Removes the record; false when there was none.
+    bool Remove(const QString& id, RecordTable table = RecordTable::Records);
+    // The values of one quantity (a number field) in the matching records, missing ones left out.
+    std::vector<double> Values(const ResultsFilter& f, const RecordField& quantity);
+    // ComputeStats of Values, summed up by the database (no values fetched).
+    ResultStats Stats(const ResultsFilter& f, const RecordField& quantity, std::optional<ToleranceBand> band);
+    // The newest non-missing value of a field among the matching records.
+    std::optional<double> Newest(const ResultsFilter& f, const RecordField& field);
+
+    // Several writes as one: everything or nothing.
+    void Begin();
+    void Commit();
+    void Rollback();
+
+  private:
+    void Open();
+    void SetUpSchema();
+    int SchemaVersion();
+    bool TableExists(const QString& name);
+    QSqlQuery Run(const QString& sql, const QVariantList& values = {});
+    [[noreturn]] void Fail(const QString& what, const QSqlError& error);
+
+    ResultsLocation where_;
+    QString connection_;
+    QSqlDatabase db_;
+};

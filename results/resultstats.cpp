@@ -1,0 +1,35 @@
+#include "results/resultstats.h"
+
+#include <algorithm>
+#include <cmath>
+
+ResultStats ComputeStats(const std::vector<double>& values, std::optional<ToleranceBand> band) {
+    ResultStats s;
+    s.N = static_cast<long long>(values.size());
+    if (values.empty()) return s;
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    const double mean = sum / static_cast<double>(values.size());
+    s.Mean = mean;
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    s.Min = *lo;
+    s.Max = *hi;
+    if (values.size() > 1) {
+        double squares = 0;
+        for (double v : values)
+            squares += (v - mean) * (v - mean);
+        s.Sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
+    }
+    if (!band) return s;
+    const double lower = band->Nominal - band->Tolerance;
+    const double upper = band->Nominal + band->Tolerance;
+    const auto out =
+        std::count_if(values.begin(), values.end(), [&](double v) { return v <= lower || v >= upper; });
+    s.OutShare = static_cast<double>(out) / static_cast<double>(values.size());
+    if (s.Sd && *s.Sd > 0) {
+        s.Cp = (upper - lower) / (6 * *s.Sd);
+        s.Cpk = std::min(upper - mean, mean - lower) / (3 * *s.Sd);
+    }
+    return s;
+}

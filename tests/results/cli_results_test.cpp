@@ -1,0 +1,292 @@
+// quarvex-cli results ... against each back end: import of the program's own
+// files, searches and their outputs, two programs writing at once.
+#include "backends.h"
+
+#include "app/textfile.h"
+#include "chart/chartmodel.h"
+#include "cli/clicommands.h"
+#include "records/datatable.h"
+#include "results/resultsdb.h"
+#include "tests/cli/clirun.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gmock/gmock.h>
+#include <set>
+
+namespace {
+
+// A data table as the window saves it: header with results, rows around a resonance.
+DataTableHeader Header(const QString& sample) {
+    DataTableHeader h;
+    h.Date = "14.03.2026";
+    h.Time = "09:26:53";
+    h.Operator = "Zoë O'Neil; \"QA\"";
+    h.Material = "PZT-A";
+    h.SampleName = sample;
+    h.Notes = "'); DROP TABLE records; --";
+    h.Geometry = "disc";
+    h.DistanceMM = "1.000";
+    h.AreaMM2 = "78.540";
+    h.SpotKHz = "1.000";
+    h.Capacity = "1.2346";
+    h.LossTangent = "143.25";
+    h.Permittivity = "1776.3";
+    h.FMin = "2031.125";
+    h.FMax = "2280.500";
+    h.KEff = "45.68";
+    h.ModeName = "kt  ";
+    h.KMode = "48.90";
+    h.QMech = "81";
+    h.YTitle = "|Z| [Ohm]";
+    h.Y2Title = "theta [°]";
+    return h;
+}
+
+std::vector<DataTableRow> Rows(double shift) {
+    std::vector<DataTableRow> rows;
+    for (const auto& [x, z] : std::vector<std::pair<double, double>>{
+             {1800, 400}, {2000, 10 + shift}, {2100, 300}, {2280, 9000}, {2500, 500}})
+        rows.push_back({x, z, -80});
+    return rows;
+}
+
+// Written as WriteTextLines writes it, without its wait for the disk: the
+// two-writer test makes 2000 of them.
+void WriteTable(const QString& path, const QString& sample, double shift = 0) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ToWin1252(DataTableLines(Header(sample), Rows(shift)).join("\r\n") + "\r\n"));
+}
+
+class ResultsCli : public testing::TestWithParam<Backend> {
+  protected:
+    int Run(QStringList args) {
+        out_.clear();
+        err_.clear();
+        QTextStream out(&out_), err(&err_);
+        const int status = RunCli(args << "--db" << test.Url(), out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
+    QString Path(const QString& name) const { return test.Folder() + "/" + name; }
+    QJsonArray Query(const QStringList& filters = {}) {
+        EXPECT_EQ(Run(QStringList{"results", "query", "--json"} + filters), kCliOk) << err_.toStdString();
+        return QJsonDocument::fromJson(out_.toUtf8()).array();
+    }
+
+    TestDatabase test{GetParam()};
+    QString out_, err_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ResultsCli, testing::ValuesIn(TestBackends()), BackendName);
+
+TEST_P(ResultsCli, ImportKeepsEveryValueOfTheProgramsFilesOnce) {
+    WriteTable(Path("disc1.txt"), "disc 1 – Ørsted");
+    ChartModel chart;
+    chart.Title = "disc 2";
+    for (const DataTableRow& r : Rows(0)) {
+        chart.AddPoint(1, r.X, r.A);
+        chart.AddPoint(2, r.X, r.B);
+    }
+    chart.XAxis.Min = 1700;
+    chart.XAxis.Max = 2600;
+    chart.SaveToFile(Path("disc2.dia"));
+
+    ASSERT_EQ(Run({"results", "import", Path("disc1.txt"), Path("disc2.dia")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(out_, "2 imported, 0 there already, 0 skipped\n");
+    ASSERT_EQ(Run({"results", "import", Path("disc2.dia"), Path("disc1.txt")}), kCliOk);
+    EXPECT_EQ(out_, "0 imported, 2 there already, 0 skipped\n");
+
+    const QJsonArray all = Query();
+    ASSERT_EQ(all.size(), 2);
+    const QJsonObject table = all[0].toObject()["sample"] == "disc 2" ? all[1].toObject() : all[0].toObject();
+    const QJsonObject diagram =
+        all[0].toObject()["sample"] == "disc 2" ? all[0].toObject() : all[1].toObject();
+    const DataTableHeader h = Header("disc 1 – Ørsted");
+    EXPECT_EQ(table["sample"], h.SampleName);
+    EXPECT_EQ(table["operator"], h.Operator);
+    EXPECT_EQ(table["notes"], h.Notes);
+    EXPECT_EQ(table["material"], h.Material);
+    EXPECT_EQ(table["shape"], h.Geometry);
+    EXPECT_EQ(table["mode"], "kt");
+    const std::vector<std::pair<const char*, double>> numbers{
+        {"distance_mm", 1},       {"area_mm2", 78.54},     {"spot_kHz", 1},        {"c_nF", 1.2346},
+        {"tan_delta_e4", 143.25}, {"eps_rel", 1776.3},     {"fmin_kHz", 2031.125}, {"fmax_kHz", 2280.5},
+        {"keff_percent", 45.68},  {"kmode_percent", 48.9}, {"qmech", 81}};
+    for (const auto& [key, value] : numbers)
+        EXPECT_EQ(table[key].toDouble(), value) << key;
+    EXPECT_EQ(table["zmin_ohm"].toDouble(), 10); // not in the header: evaluated
+    EXPECT_TRUE(table["verdict_keff"].isNull());
+    EXPECT_TRUE(table["c_nominal_nF"].isNull());
+    // the diagram's results as quarvex-cli evaluate gives them
+    QString evaluated;
+    {
+        QTextStream out(&evaluated), err(&err_);
+        ASSERT_EQ(RunCli({"evaluate", Path("disc2.dia")}, out, err), kCliOk);
+    }
+    const QJsonObject e = QJsonDocument::fromJson(evaluated.toUtf8()).object();
+    for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech"})
+        EXPECT_EQ(diagram[key], e[key]) << key;
+
+    // the diagram comes back byte for byte
+    ASSERT_EQ(Run({"results", "open", diagram["id"].toString(), Path("back.dia")}), kCliOk)
+        << err_.toStdString();
+    EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("disc2.dia")));
+}
+
+TEST_P(ResultsCli, ADamagedFileIsNamedWithItsLineAndSkipped) {
+    WriteTable(Path("good.txt"), "good");
+    QStringList lines = DataTableLines(Header("bad"), Rows(1));
+    lines[22] = "2000 12,5 x";
+    WriteTextLines(Path("bad.txt"), lines);
+    QFile::copy(Path("good.txt"), Path("good-copy.txt"));
+    ASSERT_EQ(Run({"results", "import", Path("bad.txt"), Path("good.txt"), Path("missing.dia")}), kCliFailed);
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("line 23"));
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("bad.txt"));
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("missing.dia"));
+    EXPECT_EQ(out_, "1 imported, 0 there already, 2 skipped\n");
+    ASSERT_EQ(Run({"results", "import", Path("good-copy.txt")}), kCliOk); // same content: one record
+    EXPECT_EQ(Query().size(), 1);
+}
+
+TEST_P(ResultsCli, AddQueryStatsAndExport) {
+    const std::vector<std::tuple<const char*, const char*, double>> samples{
+        {"A-1", "PZT-A", 0}, {"A-2", "PZT-A", 2}, {"B-1", "PZT-B", 4}};
+    for (const auto& [name, type, shift] : samples) {
+        WriteTable(Path(QString(name) + ".txt"), name, shift);
+        ASSERT_EQ(Run({"results", "add", Path(QString(name) + ".txt"), "--type", type, "--operator", "ann"}),
+                  kCliOk)
+            << err_.toStdString();
+        EXPECT_EQ(out_.trimmed().size(), 36); // the record's id
+    }
+    const QJsonArray a = Query({"--type", "PZT-A", "--operator", "ann", "--since", "2000-01-01"});
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].toObject()["sample"], "A-2"); // newest first
+    EXPECT_EQ(a[0].toObject()["type"], "PZT-A");
+    EXPECT_EQ(Query({"--sample", "B-"}).size(), 1);
+    EXPECT_EQ(Query({"--until", "2000-01-01"}).size(), 0);
+    EXPECT_EQ(Query({"--verdict", "OK"}).size(), 0); // nothing judged
+
+    ASSERT_EQ(Run({"results", "stats", "--type", "PZT-A", "--quantity", "keff", "--json"}), kCliOk);
+    const QJsonObject s = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(s["n"].toInt(), 2);
+    EXPECT_DOUBLE_EQ(s["mean"].toDouble(), 45.68);
+    EXPECT_TRUE(s["cp"].isNull()); // no tolerance
+    ASSERT_EQ(Run({"results", "stats", "--quantity", "zmin"}), kCliUsage);
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("--quantity takes keff, c, tand"));
+
+    ASSERT_EQ(Run({"results", "query", "--csv", "--type", "PZT-B"}), kCliOk);
+    QStringList rows = out_.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith("id,time,station,operator,"));
+    EXPECT_THAT(rows[1].toStdString(), testing::HasSubstr(",PZT-B,"));
+    EXPECT_THAT(rows[1].toStdString(), testing::HasSubstr(",45.68,"));
+
+    ASSERT_EQ(Run({"results", "export", "--csv", Path("all.csv"), "--verdict", "DEFECT"}), kCliOk);
+    EXPECT_EQ(ReadFileBytes(Path("all.csv")).count("\r\n"), 1); // the header only
+    ASSERT_EQ(Run({"results", "export", "--csv", Path("all.csv")}), kCliOk);
+    const QString csv = QString::fromUtf8(ReadFileBytes(Path("all.csv")));
+    EXPECT_EQ(csv.count("\r\n"), 4);
+    EXPECT_TRUE(csv.contains("\"Zoë O'Neil; \"\"QA\"\"\"") == false); // --operator replaced it
+    EXPECT_TRUE(csv.contains(",ann,"));
+}
+
+// measure --record: the new spectrum and its evaluation become a record.
+TEST_P(ResultsCli, AMeasurementIsRecorded) {
+    ASSERT_EQ(Run({"measure", "--connect", "sim0", "--from", "1600", "--to", "2600", "--out", Path("m.dia"),
+                   "--record"}),
+              kCliOk)
+        << err_.toStdString();
+    const QString id = out_.trimmed();
+    QString evaluated;
+    {
+        QTextStream out(&evaluated), err(&err_);
+        ASSERT_EQ(RunCli({"evaluate", Path("m.dia")}, out, err), kCliOk) << err_.toStdString();
+    }
+    const QJsonObject e = QJsonDocument::fromJson(evaluated.toUtf8()).object();
+    const QJsonArray a = Query();
+    ASSERT_EQ(a.size(), 1);
+    const QJsonObject r = a[0].toObject();
+    EXPECT_EQ(r["id"], id);
+    for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech",
+                            "c_nF", "tan_delta_e4", "spot_kHz", "mode"})
+        EXPECT_EQ(r[key], e[key]) << key;
+    EXPECT_TRUE(r["source"].toString().isEmpty());
+    ASSERT_EQ(Run({"results", "open", id, Path("back.dia")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("m.dia")));
+}
+
+// The server away: results add keeps the record in the outbox of the local
+// file, says how many wait, and the next record delivers it.
+TEST_P(ResultsCli, WhileTheServerIsAwayTheRecordWaits) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server can be away";
+    qputenv("XDG_DATA_HOME", test.Folder().toLocal8Bit()); // the local file's folder
+    WriteTable(Path("a.txt"), "a");
+    WriteTable(Path("b.txt"), "b", 1);
+    ASSERT_EQ(PgCluster("stop"), 0);
+    const int away = Run({"results", "add", Path("a.txt")});
+    ASSERT_EQ(PgCluster("start"), 0);
+    EXPECT_EQ(away, kCliOk) << err_.toStdString();
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("the record waits in the local outbox (1 waiting)"));
+    EXPECT_TRUE(QFile::exists(test.Folder() + "/quarvex/results.sqlite"));
+    ASSERT_EQ(Run({"results", "add", Path("b.txt")}), kCliOk) << err_.toStdString();
+    EXPECT_EQ(err_, "quarvex-cli: 1 waiting records delivered\n");
+    QStringList samples;
+    for (const QJsonValue& r : Query())
+        samples << r.toObject()["sample"].toString();
+    EXPECT_EQ(samples, (QStringList{"b", "a"}));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+// Two programs storing records at once: every record there, none twice.
+TEST_P(ResultsCli, TwoWritersAtOnceLoseNothing) {
+    constexpr int kEach = 1000;
+    QStringList files[2];
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kEach; ++i) {
+            const QString name = Path(QString("w%1-%2.txt").arg(w).arg(i));
+            WriteTable(name, QString("w%1-%2").arg(w).arg(i), w * kEach + i);
+            files[w] << name;
+        }
+    QProcess writers[2];
+    for (int w = 0; w < 2; ++w)
+        writers[w].start(QUARVEX_CLI, QStringList{"results", "import", "--db", test.Url()} + files[w]);
+    for (QProcess& p : writers) {
+        ASSERT_TRUE(p.waitForFinished(240000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), "1000 imported, 0 there already, 0 skipped\n");
+    }
+    ResultsDb db(test.Location());
+    EXPECT_EQ(db.Count({}), 2 * kEach);
+    std::set<QString> ids, samples;
+    for (qint64 offset = 0; offset < 2 * kEach; offset += 500)
+        for (const ResultRecord& r : db.Query({}, 500, offset)) {
+            ids.insert(r.Id);
+            samples.insert(r.Sample);
+        }
+    EXPECT_EQ(ids.size(), 2u * kEach);
+    EXPECT_EQ(samples.size(), 2u * kEach);
+}
+
+TEST(ResultsCliErrors, AClearMessageForADatabaseThatCannotBeUsed) {
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("junk.sqlite"), QByteArray(4096, 'j'));
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    EXPECT_EQ(RunCli({"results", "query", "--db", "sqlite:" + dir.filePath("junk.sqlite")}, o, e),
+              kCliFailed);
+    e.flush();
+    EXPECT_THAT(err.toStdString(), testing::HasSubstr("junk.sqlite"));
+    EXPECT_THAT(err.toStdString(), testing::HasSubstr("not a database"));
+    err.clear();
+    EXPECT_EQ(RunCli({"results", "query", "--db", "mysql://x/y"}, o, e), kCliFailed);
+    e.flush();
+    EXPECT_THAT(err.toStdString(), testing::HasSubstr("cannot read the database URL"));
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+// The results database against each back end: every field stored and read
+// back, texts verbatim, the schema's version, searches, and the outbox.
+#include "backends.h"
+#include "sample_records.h"
+#include "tests/support/ordinaryuser.h"
+
+#include "results/resultsdb.h"
+#include "results/resultsstore.h"
+#include "results/resultstats.h"
+
+#include <QFile>
+#include <cmath>
+#include <gmock/gmock.h>
+
+namespace {
+
+class ResultsDbTest : public testing::TestWithParam<Backend> {
+  protected:
+    TestDatabase test{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ResultsDbTest, testing::ValuesIn(TestBackends()), BackendName);
+
+TEST(ResultsBackends, PostgreSqlRunsWhereRequired) {
+    if (qEnvironmentVariable("QUARVEX_TEST_PG_REQUIRED") != "1")
+        GTEST_SKIP() << "no private cluster asked for";
+    ASSERT_FALSE(TestPgUrl().isEmpty()) << "QUARVEX_TEST_PG_URL must name the private cluster";
+    EXPECT_NO_THROW(TestDatabase(Backend::PostgreSQL));
+}
+
+TEST_P(ResultsDbTest, EveryFieldAndEveryMissingValueComesBack) {
+    ResultsDb db(test.Location());
+    for (const ResultRecord& r : {FullRecord(), EmptyRecord()}) {
+        ASSERT_TRUE(db.Insert(r));
+        const auto back = db.Find(r.Id);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, r);
+    }
+    // a search leaves the spectra out, nothing else
+    const std::vector<ResultRecord> page = db.Query({}, 10);
+    ASSERT_EQ(page.size(), 2u);
+    ResultRecord full = FullRecord();
+    EXPECT_TRUE(page[0].Spectrum.isEmpty());
+    EXPECT_EQ(page[0].KEffPercent, full.KEffPercent);
+    EXPECT_FALSE(page[1].KEffPercent); // NULL, not 0
+    EXPECT_FALSE(page[1].VerdictK);
+}
+
+TEST_P(ResultsDbTest, TextsAreStoredVerbatim) {
+    const QStringList texts{
+        "it's \"quoted\"",     "a;b;c",           "x'); DROP TABLE records; --", "Błażej Ørsted 圧電 ∆f µm",
+        "back\\slash %_ wild", "tab\tand\r\nline"};
+    ResultsDb db(test.Location());
+    for (const QString& t : texts) {
+        ResultRecord r = EmptyRecord();
+        for (QString* field : {&r.Station, &r.Operator, &r.Material, &r.Sample, &r.Notes, &r.Type, &r.Mode,
+                               &r.Shape, &r.Source})
+            *field = t;
+        ASSERT_TRUE(db.Insert(r)) << t.toStdString();
+        EXPECT_EQ(db.Find(r.Id), r) << t.toStdString();
+        // and every text filter finds it by exactly that text
+        ResultsFilter f{.Type = t, .Operator = t, .Station = t, .SampleText = t};
+        EXPECT_EQ(db.Count(f), 1) << t.toStdString();
+    }
+    EXPECT_EQ(db.Count({}), texts.size());
+}
+
+TEST_P(ResultsDbTest, ANewerSchemaIsRefusedAndLeftUnchanged) {
+    {
+        ResultsDb db(test.Location());
+        ASSERT_TRUE(db.Insert(FullRecord()));
+    }
+    test.Sql("UPDATE schema_version SET version = 99");
+    QByteArray before;
+    if (test.Kind() == Backend::SQLite) {
+        QFile f(test.Location().Path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    try {
+        ResultsDb db(test.Location());
+        FAIL() << "a newer schema was opened";
+    } catch (const ResultsError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("schema version 99, newer than this program knows (1)"));
+        EXPECT_THAT(e.what(), testing::HasSubstr("left unchanged"));
+    }
+    if (test.Kind() == Backend::SQLite) {
+        QFile f(test.Location().Path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    test.Sql("UPDATE schema_version SET version = 1");
+    ResultsDb db(test.Location());
+    EXPECT_EQ(db.Count({}), 1);
+}
+
+TEST_P(ResultsDbTest, ASecondRecordOfTheSameIdOrFileIsNotStored) {
+    ResultsDb db(test.Location());
+    ResultRecord r = FullRecord();
+    ASSERT_TRUE(db.Insert(r));
+    EXPECT_FALSE(db.Insert(r)); // a delivery repeated
+    ResultRecord sameFile = r;
+    sameFile.Id = NewRecordId();
+    sameFile.Sample = "other";
+    EXPECT_FALSE(db.Insert(sameFile));     // an import repeated
+    ResultRecord measured = EmptyRecord(); // no source hash: no conflict among measured records
+    ResultRecord measured2 = EmptyRecord();
+    EXPECT_TRUE(db.Insert(measured));
+    EXPECT_TRUE(db.Insert(measured2));
+    EXPECT_EQ(db.Count({}), 3);
+    EXPECT_EQ(db.Find(r.Id)->Sample, r.Sample);
+    EXPECT_TRUE(db.Remove(measured.Id));
+    EXPECT_FALSE(db.Remove(measured.Id));
+    EXPECT_EQ(db.Count({}), 2);
+}
+
+TEST_P(ResultsDbTest, SearchesFindTheirRecordsNewestFirstInPages) {
+    struct Stored {
+        const char* Name;
+        const char* Type;
+        qint64 Time;
+        std::optional<RecordVerdict> Verdict;
+        const char* Operator;
+        const char* Station;
+    };
+    const std::vector<Stored> stored{
+        {"A-1", "PZT-A", 100, RecordVerdict::OK, "ann", "s1"},
+        {"A-2", "PZT-A", 200, RecordVerdict::Defect, "bob", "s1"},
+        {"A-3", "PZT-A", 300, RecordVerdict::OK, "ann", "s2"},
+        {"B-1", "PZT-B", 150, RecordVerdict::OK, "bob", "s2"},
+        {"B-2", "PZT-B", 250, std::nullopt, "ann", "s1"},
+    };
+    ResultsDb db(test.Location());
+    for (const Stored& s : stored) {
+        ResultRecord r = EmptyRecord();
+        r.Sample = s.Name;
+        r.Type = s.Type;
+        r.TimeMs = s.Time;
+        r.VerdictK = s.Verdict;
+        r.Operator = s.Operator;
+        r.Station = s.Station;
+        ASSERT_TRUE(db.Insert(r));
+    }
+    struct Case {
+        ResultsFilter Filter;
+        QStringList Found;
+    };
+    const std::vector<Case> cases{
+        {{}, {"A-3", "B-2", "A-2", "B-1", "A-1"}},
+        {{.Type = "PZT-A"}, {"A-3", "A-2", "A-1"}},
+        {{.SinceMs = 150, .UntilMs = 300}, {"B-2", "A-2", "B-1"}},
+        {{.Type = "PZT-A", .SinceMs = 150, .Verdict = RecordVerdict::OK}, {"A-3"}},
+        {{.Verdict = RecordVerdict::Defect}, {"A-2"}},
+        {{.Operator = "ann"}, {"A-3", "B-2", "A-1"}},
+        {{.Station = "s2"}, {"A-3", "B-1"}},
+        {{.SampleText = "B-"}, {"B-2", "B-1"}},
+        {{.SampleText = "b-"}, {}},
+        {{.Type = "PZT-C"}, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const ResultRecord& r : db.Query(c.Filter, 100))
+            found << r.Sample;
+        EXPECT_EQ(found, c.Found) << c.Found.join(",").toStdString();
+        EXPECT_EQ(db.Count(c.Filter), c.Found.size());
+    }
+    QStringList paged;
+    for (int offset = 0; offset < 5; offset += 2)
+        for (const ResultRecord& r : db.Query({}, 2, offset))
+            paged << r.Sample;
+    EXPECT_EQ(paged, cases[0].Found);
+}
+
+TEST_P(ResultsDbTest, StatisticsUseTheValuesThereAndTheNewestTolerance) {
+    ResultsDb db(test.Location());
+    const std::vector<std::optional<double>> keff{44, 46, std::nullopt, 48, 50};
+    for (size_t i = 0; i < keff.size(); ++i) {
+        ResultRecord r = EmptyRecord();
+        r.Type = "T";
+        r.TimeMs = static_cast<qint64>(i);
+        r.KEffPercent = keff[i];
+        r.KNominalPercent = 47;
+        r.KTolPercent = i == 4 ? 3.0 : 10.0; // the newest tolerance is in force
+        ASSERT_TRUE(db.Insert(r));
+    }
+    const RecordField& k = *FindRecordField("keff_percent");
+    std::vector<double> values = db.Values({.Type = "T"}, k);
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<double>{44, 46, 48, 50}));
+    EXPECT_EQ(db.Newest({.Type = "T"}, *FindRecordField("keff_tolerance_percent")), 3.0);
+    // the database's own statistics agree with ComputeStats, band or none
+    for (const std::optional<ToleranceBand> band :
+         {std::optional<ToleranceBand>{}, std::optional(ToleranceBand{47, 3})}) {
+        const ResultStats want = ComputeStats(values, band), got = db.Stats({.Type = "T"}, k, band);
+        EXPECT_EQ(got.N, want.N);
+        for (const auto& [a, b] : {std::pair{got.Mean, want.Mean},
+                                   {got.Sd, want.Sd},
+                                   {got.Min, want.Min},
+                                   {got.Max, want.Max},
+                                   {got.Cp, want.Cp},
+                                   {got.Cpk, want.Cpk},
+                                   {got.OutShare, want.OutShare}}) {
+            ASSERT_EQ(a.has_value(), b.has_value());
+            if (a) {
+                EXPECT_NEAR(*a, *b, 1e-12);
+            }
+        }
+    }
+    EXPECT_EQ(db.Stats({.Type = "none"}, k, std::nullopt).N, 0);
+    EXPECT_FALSE(db.Newest({.Type = "U"}, k));
+}
+
+TEST_P(ResultsDbTest, ARecordWaitsWhileTheServerIsAwayAndArrivesOnce) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server can be away";
+    ResultsStore store(test.Location());
+    const ResultRecord first = FullRecord();
+    ASSERT_TRUE(store.Add(first).Added);
+
+    ASSERT_EQ(PgCluster("stop"), 0);
+    ResultRecord second = FullRecord();
+    second.SourceHash.clear();
+    StoreOutcome away;
+    try {
+        away = store.Add(second);
+    } catch (...) {
+        PgCluster("start");
+        throw;
+    }
+    ASSERT_EQ(PgCluster("start"), 0);
+    EXPECT_TRUE(away.Waiting);
+    EXPECT_EQ(away.WaitingCount, 1);
+    EXPECT_THAT(away.Problem.toStdString(), testing::HasSubstr("cannot reach"));
+    EXPECT_EQ(store.Waiting(), 1);
+
+    // a delivery cut short after the server stored it: the repeat adds nothing
+    {
+        ResultsDb server(test.Location());
+        ASSERT_TRUE(server.Insert(second));
+    }
+    EXPECT_EQ(store.Deliver(), 1);
+    EXPECT_EQ(store.Waiting(), 0);
+    EXPECT_EQ(store.Deliver(), 0);
+    ResultsDb server(test.Location());
+    EXPECT_EQ(server.Count({}), 2);
+    EXPECT_EQ(server.Find(second.Id), second);
+}
+
+TEST_P(ResultsDbTest, TheNextRecordDeliversTheWaitingOnes) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server can be away";
+    ResultsStore store(test.Location());
+    ASSERT_EQ(PgCluster("stop"), 0);
+    std::vector<ResultRecord> waiting(3, EmptyRecord());
+    for (ResultRecord& r : waiting) {
+        r.Id = NewRecordId();
+        r.Spectrum = "spectrum " + r.Id.toLatin1();
+        try {
+            store.Add(r);
+        } catch (...) {
+            PgCluster("start");
+            throw;
+        }
+    }
+    ASSERT_EQ(PgCluster("start"), 0);
+    const StoreOutcome next = store.Add(EmptyRecord());
+    EXPECT_EQ(next.Delivered, 3);
+    EXPECT_FALSE(next.Waiting);
+    ResultsDb server(test.Location());
+    EXPECT_EQ(server.Count({}), 4);
+    for (const ResultRecord& r : waiting)
+        EXPECT_EQ(server.Find(r.Id), r);
+}
+
+TEST(ResultsSQLite, ADamagedFileIsNamedAndLeftAsItIs) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/results.sqlite";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray junk(8192, 'x');
+    f.write(junk);
+    f.close();
+    ResultsLocation where;
+    where.Path = path;
+    try {
+        ResultsDb db(where);
+        FAIL() << "a damaged file was opened";
+    } catch (const ResultsError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr(path.toStdString()));
+        EXPECT_THAT(e.what(), testing::HasSubstr("not a database"));
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+}
+
+TEST(ResultsSQLite, AFolderThatCannotBeWrittenIsNamed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+    ResultsLocation where;
+    where.Path = dir.path() + "/results.sqlite";
+    OrdinaryUser user;
+    ASSERT_TRUE(user.Active());
+    try {
+        ResultsDb db(where);
+        FAIL() << "a database was made in a read-only folder";
+    } catch (const ResultsError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr(where.Path.toStdString()));
+        EXPECT_THAT(e.what(), testing::HasSubstr("cannot open"));
+    }
+}
+
+TEST(ResultsLocation, UrlsAndTheirMistakes) {
+    const ResultsLocation s = ParseResultsUrl("sqlite:/tmp/x/r.sqlite");
+    EXPECT_EQ(s.Kind, ResultsLocation::SQLite);
+    EXPECT_EQ(s.Path, "/tmp/x/r.sqlite");
+    const ResultsLocation p = ParseResultsUrl("postgresql://lab@db.example:5433/results");
+    EXPECT_EQ(p.Kind, ResultsLocation::PostgreSQL);
+    EXPECT_EQ(p.User, "lab");
+    EXPECT_EQ(p.Host, "db.example");
+    EXPECT_EQ(p.Port, 5433);
+    EXPECT_EQ(p.Database, "results");
+    EXPECT_EQ(ParseResultsUrl("postgresql://lab@/results?host=/run/pg").Host, "/run/pg");
+    for (const char* bad : {"mysql://x/y", "postgresql://lab:secret@h/db", "postgresql://lab@h/", "sqlite:"})
+        EXPECT_THROW(ParseResultsUrl(bad), ResultsError) << bad;
+    qputenv("QUARVEX_RESULTS_DB", "sqlite:/env/r.sqlite");
+    EXPECT_EQ(ChooseResultsLocation("").Path, "/env/r.sqlite");
+    EXPECT_EQ(ChooseResultsLocation("sqlite:/opt/r.sqlite").Path, "/opt/r.sqlite");
+    qunsetenv("QUARVEX_RESULTS_DB");
+    EXPECT_TRUE(ChooseResultsLocation("").Path.endsWith("/quarvex/results.sqlite"));
+}
+
+TEST(ResultsStats, MeanSpreadAndCapability) {
+    const ResultStats s = ComputeStats({44, 46, 48, 50}, ToleranceBand{47, 3});
+    EXPECT_EQ(s.N, 4);
+    EXPECT_DOUBLE_EQ(*s.Mean, 47);
+    EXPECT_NEAR(*s.Sd, std::sqrt(20.0 / 3), 1e-12);
+    EXPECT_EQ(*s.Min, 44);
+    EXPECT_EQ(*s.Max, 50);
+    EXPECT_NEAR(*s.Cp, 6 / (6 * *s.Sd), 1e-12);
+    EXPECT_NEAR(*s.Cpk, 3 / (3 * *s.Sd), 1e-12);
+    EXPECT_DOUBLE_EQ(*s.OutShare, 0.5); // 44 and 50 are on the limits: out, as the verdicts count them
+
+    const ResultStats offCentre = ComputeStats({48, 49}, ToleranceBand{47, 3});
+    EXPECT_NEAR(*offCentre.Cpk, (50 - 48.5) / (3 * *offCentre.Sd), 1e-12);
+
+    const ResultStats one = ComputeStats({5}, std::nullopt);
+    EXPECT_EQ(one.N, 1);
+    EXPECT_FALSE(one.Sd);
+    EXPECT_FALSE(one.Cp);
+    EXPECT_FALSE(one.OutShare);
+    const ResultStats flat = ComputeStats({5, 5}, ToleranceBand{5, 1});
+    EXPECT_EQ(*flat.Sd, 0);
+    EXPECT_FALSE(flat.Cp); // no spread: no capability figure
+    EXPECT_EQ(ComputeStats({}, std::nullopt).N, 0);
+}
+
+} // namespace
