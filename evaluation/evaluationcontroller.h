@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 #include <functional>
+#include <optional>
 
 namespace acquisition {
 class Run;
@@ -28,6 +29,7 @@ class QLineEdit;
 class QWidget;
 class TFastGraph;
 struct GraphState;
+struct DataTableHeader;
 struct MinMaxSearch;
 struct Results;
 struct SampleGeometry;
@@ -97,6 +99,20 @@ class EvaluationController {
     // What the labels show and the values behind them; the returned function
     // puts both back and re-judges (a stopped measurement).
     std::function<void()> ResultsRestorer();
+
+    // ---- An opened data table (evaluationtable.cpp) ----
+    // The sample, spot frequency and results the table's header holds; the
+    // labels show the captions exactly as the file holds them (a hand-edited
+    // "1.3" stays "1.3"), the values are read from them.
+    void ShowTable(const DataTableHeader& h);
+    // f(min) and f(max) of a table become the search's result and the
+    // markers, as after "Coupling Factor": a mode change recomputes from
+    // them, and |Z|min for Q(mech) is the point of series 1 nearest to
+    // f(min). Without both the table holds no resonance: nothing is marked
+    // and a mode change computes nothing.
+    void ShowTableResonance(std::optional<double> fMinKHz, std::optional<double> fMaxKHz);
+    // The markers go (a measurement is opened).
+    void ForgetResonance();
 
     // ---- Resonance and coupling (evaluationcoupling.cpp) ----
     // The resonance search in series 1 inside the shown window; the found

@@ -83,3 +83,13 @@ void SamplePage::ApplyGeometryFields() {
     ApplyElectrodeDistance();
     ApplyElectrodeArea();
 }
+
+void SamplePage::ShowTableSample(const QString& name, const QString& distanceMM, const QString& areaMM2) {
+    c_.Name->setText(name);
+    c_.Shape->setCurrentIndex(0);
+    ShapeChanged();
+    c_.Distance->setText(distanceMM);
+    ApplyElectrodeDistance();
+    c_.Area->setText(areaMM2);
+    ApplyElectrodeArea();
+}

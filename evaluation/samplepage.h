@@ -5,6 +5,8 @@
 // recomputes eps(rel): a changed geometry counts from the next spot
 // evaluation on.
 
+#include <QString>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,9 @@ class SamplePage {
     void ShowMeasurementPage(); // "OK"
     // Distance and area as the page shows them, e.g. at start.
     void ApplyGeometryFields();
+    // An opened data table's name, distance and area as it holds them; the
+    // shape is not taken over ("Arbitrary Geometry").
+    void ShowTableSample(const QString& name, const QString& distanceMM, const QString& areaMM2);
 
   private:
     SampleGeometry& geometry_;

@@ -39,22 +39,21 @@ void TForm1::ConnectRecordsControls() {
     c.QMech = ui_->Label31;
     c.TableRows = ui_->RadioGroup2;
     RecordsHooks hooks;
-    hooks.ShapeChanged = [this] { evaluation_->Sample().ShapeChanged(); };
-    hooks.DistanceLeft = [this] { evaluation_->Sample().ApplyElectrodeDistance(); };
-    hooks.AreaLeft = [this] { evaluation_->Sample().ApplyElectrodeArea(); };
+    hooks.ShowTable = [this](const DataTableHeader& h) { evaluation_->ShowTable(h); };
+    hooks.ShowTableResonance = [this](std::optional<double> fMinKHz, std::optional<double> fMaxKHz) {
+        evaluation_->ShowTableResonance(fMinKHz, fMaxKHz);
+    };
+    hooks.ForgetResonance = [this] { evaluation_->ForgetResonance(); };
+    hooks.ApplyGeometry = [this] { evaluation_->Sample().ApplyGeometryFields(); };
     hooks.EvaluateLoadedSpot = [this](bool withPermittivity) {
         evaluation_->EvaluateLoadedSpot(withPermittivity);
-    };
-    hooks.ShowResults = [this](const Results& r, unsigned items, const QStringList& written) {
-        evaluation_->ShowResults(r, items, written);
     };
     hooks.ClearResults = [this](unsigned items) { evaluation_->ClearResults(items); };
     hooks.CheckTolerances = [this] { quality_->Check(); };
     hooks.ShowOpenedRange = [this](bool dataTable) { measuring_->ShowOpenedRange(dataTable); };
     hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
-    records_ = std::make_unique<RecordsController>(session_.records, session_.results, session_.graph,
-                                                   session_.measuring, dialogs_, OpenDialog1, SaveDialog1, c,
-                                                   std::move(hooks));
+    records_ = std::make_unique<RecordsController>(session_.records, session_.measuring, dialogs_,
+                                                   OpenDialog1, SaveDialog1, c, std::move(hooks));
 
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { Guarded(dialogs_, [&] { (this->*handler)(); }); };

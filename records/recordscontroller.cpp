@@ -11,7 +11,6 @@
 #include "app/samplename.h"
 #include "app/timestamp.h"
 #include "chart/fastgraph.h"
-#include "evaluation/graphstate.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"
 #include "records/datatable.h"
@@ -31,12 +30,11 @@
 #include <cmath>
 #include <tuple>
 
-RecordsController::RecordsController(RecordsState& state, Results& results, GraphState& graph,
-                                     const MeasuringState& measuring, Dialogs& dialogs,
+RecordsController::RecordsController(RecordsState& state, const MeasuringState& measuring, Dialogs& dialogs,
                                      FileDialogRequest& openDialog, FileDialogRequest& saveDialog,
                                      const RecordsControls& controls, RecordsHooks hooks)
-    : state_(state), results_(results), graph_(graph), measuring_(measuring), dialogs_(dialogs),
-      openDialog_(openDialog), saveDialog_(saveDialog), c_(controls), hooks_(std::move(hooks)) {}
+    : state_(state), measuring_(measuring), dialogs_(dialogs), openDialog_(openDialog),
+      saveDialog_(saveDialog), c_(controls), hooks_(std::move(hooks)) {}
 
 void RecordsController::SetWorkingFolders(const QString& programPath) {
     const AppDirs dirs = ResolveAppDirs(programPath);
@@ -89,68 +87,17 @@ void RecordsController::LoadDataTable(const QString& fileName) {
     const LoadedMeasurement t = LoadMeasurement(*c_.Chart, fileName, MeasurementKind::DataTable,
                                                 [this](const DataTableHeader& h) { ShowTableHeader(h); });
     const DataTableHeader& h = t.Header;
-    ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
+    hooks_.ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
     if (t.BadLine) throw EConvertError(BadRowText(t, fileName));
 }
 
+// The texts of the protocol's header are the records area's own fields; the
+// sample, spot frequency and results are the evaluation's.
 void RecordsController::ShowTableHeader(const DataTableHeader& h) {
     c_.Operator->setText(h.Operator);
     c_.Material->setText(h.Material);
-    c_.SampleName->setText(h.SampleName);
     c_.Notes->setText(h.Notes);
-    c_.Shape->setCurrentIndex(0); // the geometry is not taken over
-    hooks_.ShapeChanged();
-    c_.DistanceMM->setText(h.DistanceMM);
-    hooks_.DistanceLeft();
-    c_.AreaMM2->setText(h.AreaMM2);
-    hooks_.AreaLeft();
-    c_.SpotKHz->setText(h.SpotKHz);
-    // the results the file shows
-    Results& r = results_;
-    r.CapacitanceNF = CaptionValue(h.Capacity);
-    r.LossTangentE4 = CaptionValue(h.LossTangent);
-    r.ShownFMinKHz = CaptionValue(h.FMin);
-    r.ShownFMaxKHz = CaptionValue(h.FMax);
-    r.KEffPercent = CaptionValue(h.KEff);
-    r.Shown = 0;
-    for (const auto& [item, caption, value] :
-         {std::tuple{kResultPermittivity, &h.Permittivity, &r.PermittivityRel},
-          std::tuple{kResultKMode, &h.KMode, &r.KModePercent},
-          std::tuple{kResultQMech, &h.QMech, &r.QMech}}) {
-        const std::optional<double> v = CaptionValue(*caption);
-        *value = v.value_or(0);
-        if (v) r.Shown |= item;
-    }
-    // The labels show the captions exactly as the file holds them (a
-    // hand-edited "1.3" stays "1.3"); the values are read from them.
-    hooks_.ShowResults(r, kAllResults,
-                       {h.Capacity, h.LossTangent, h.KMode, h.Permittivity, h.FMin, h.FMax, h.KEff, h.QMech});
-}
-
-// f(min) and f(max) of a table become the search's result and the markers,
-// as after "Coupling Factor": a mode change recomputes from them, and |Z|min
-// for Q(mech) is the point of series 1 nearest to f(min). Without both the
-// table holds no resonance: nothing is marked and a mode change computes
-// nothing.
-void RecordsController::ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax) {
-    Results& s = results_;
-    const TFastPointList& points = c_.Chart->Series[1].Points;
-    if (!fMin || !fMax || points.empty()) {
-        s.FoundMin = s.FoundMax = s.FoundMinZ = 0;
-        graph_.ResonanceMarked = false;
-        return;
-    }
-    const auto nearest = [&](double f) {
-        return std::min_element(points.begin(), points.end(),
-                                [f](const TFastPoint& a, const TFastPoint& b) {
-                                    return std::fabs(a.X - f) < std::fabs(b.X - f);
-                                })
-            ->Y;
-    };
-    s.FoundMin = s.FMinKHz = *fMin;
-    s.FoundMax = s.FMaxKHz = *fMax;
-    s.FoundMinZ = nearest(*fMin);
-    graph_.ResonanceMarked = true;
+    hooks_.ShowTable(h);
 }
 
 // A diagram on the measurement chart, drawn with the window's log scales;
@@ -184,7 +131,7 @@ void RecordsController::OpenMeasurement() {
     // Nothing of the measurement on screen is judged any more: what the new
     // file holds is shown and judged, the rest stays "---" without a verdict.
     hooks_.ClearResults(kAllResults);
-    graph_.ResonanceMarked = false;
+    hooks_.ForgetResonance();
     c_.Pages->setCurrentWidget(c_.MeasurementPage);
     // the type picked in the dialog decides, not the file name's extension
     if (answer->FilterIndex == measurementfile::Diagram) {
@@ -195,8 +142,7 @@ void RecordsController::OpenMeasurement() {
         // series' extents.
         ShowTableRange(g);
         hooks_.ShowOpenedRange(true);
-        hooks_.DistanceLeft();
-        hooks_.AreaLeft();
+        hooks_.ApplyGeometry();
         hooks_.CheckTolerances();
     }
     g.Invalidate();

@@ -15,11 +15,9 @@ class Dialogs;
 struct FileDialogRequest;
 struct BackupName;
 struct DataTableHeader;
-struct GraphState;
 struct MeasuringState;
 struct ProtocolFields;
 struct RecordsState;
-struct Results;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -34,16 +32,17 @@ struct RecordsControls {
     TFastGraph* Chart = nullptr;        // fastgraph1: what Open... loads and Save... writes
     QTabWidget* Pages = nullptr;        // PageControl1, turned to the "Measurement" page by an open
     QWidget* MeasurementPage = nullptr; // TabSheet3
-    // The "Sample" page's fields that a data table holds: read for the table
+    // The "Sample" page's texts of the protocol's header: read for the table
     // and the protocol, given the table's texts when one is opened.
-    QLineEdit* Operator = nullptr;   // Edit8
-    QLineEdit* Material = nullptr;   // Edit3
-    QLineEdit* SampleName = nullptr; // Edit4
-    QLineEdit* Notes = nullptr;      // Edit6
-    QComboBox* Shape = nullptr;      // ComboBox3
-    QLineEdit* DistanceMM = nullptr; // Edit9
-    QLineEdit* AreaMM2 = nullptr;    // Edit11
-    QLineEdit* SpotKHz = nullptr;    // Edit7
+    QLineEdit* Operator = nullptr; // Edit8
+    QLineEdit* Material = nullptr; // Edit3
+    QLineEdit* Notes = nullptr;    // Edit6
+    // The evaluation's fields a data table holds, read only.
+    const QLineEdit* SampleName = nullptr; // Edit4
+    const QComboBox* Shape = nullptr;      // ComboBox3
+    const QLineEdit* DistanceMM = nullptr; // Edit9
+    const QLineEdit* AreaMM2 = nullptr;    // Edit11
+    const QLineEdit* SpotKHz = nullptr;    // Edit7
     // the result labels, read only
     const QLabel* Capacity = nullptr;     // Label24
     const QLabel* LossTangent = nullptr;  // Label25
@@ -59,13 +58,16 @@ struct RecordsControls {
 
 // What the other areas do for the records area.
 struct RecordsHooks {
-    std::function<void()> ShapeChanged; // the Sample page reads its shape (evaluation)
-    std::function<void()> DistanceLeft; // ... its electrode distance
-    std::function<void()> AreaLeft;     // ... its electrode area
-    std::function<void(bool withPermittivity)> EvaluateLoadedSpot;                       // evaluation
-    std::function<void(const Results&, unsigned items, const QStringList&)> ShowResults; // evaluation
-    std::function<void(unsigned items)> ClearResults;                                    // evaluation
-    std::function<void()> CheckTolerances;                                               // quality
+    // evaluation: an opened data table's sample, spot frequency and results;
+    // its f(min) and f(max) as the resonance found; the markers gone; the
+    // Sample page's distance and area applied
+    std::function<void(const DataTableHeader&)> ShowTable;
+    std::function<void(std::optional<double> fMinKHz, std::optional<double> fMaxKHz)> ShowTableResonance;
+    std::function<void()> ForgetResonance;
+    std::function<void()> ApplyGeometry;
+    std::function<void(bool withPermittivity)> EvaluateLoadedSpot; // evaluation
+    std::function<void(unsigned items)> ClearResults;              // evaluation
+    std::function<void()> CheckTolerances;                         // quality
     // The range fields, span and zoom entry 1 from the chart's x range of a
     // measurement just opened (measuring).
     std::function<void(bool dataTable)> ShowOpenedRange;
@@ -74,12 +76,11 @@ struct RecordsHooks {
 
 class RecordsController {
   public:
-    // An opened data table sets the results it holds and its resonance
-    // (results, graph); a diagram is shown with the log scales of measuring.
+    // A diagram is shown with the log scales of measuring.
     // The window's open and save dialog requests are shared with other areas.
-    RecordsController(RecordsState& state, Results& results, GraphState& graph,
-                      const MeasuringState& measuring, Dialogs& dialogs, FileDialogRequest& openDialog,
-                      FileDialogRequest& saveDialog, const RecordsControls& controls, RecordsHooks hooks);
+    RecordsController(RecordsState& state, const MeasuringState& measuring, Dialogs& dialogs,
+                      FileDialogRequest& openDialog, FileDialogRequest& saveDialog,
+                      const RecordsControls& controls, RecordsHooks hooks);
 
     // Start-up steps
     void SetWorkingFolders(const QString& programPath); // AppDir, BackupDir, DataDir, created if missing
@@ -133,13 +134,10 @@ class RecordsController {
     // sample name as a file name, then `tail`.
     BackupName SampleBackupName(const QString& separator, const QString& tail) const;
     void ShowTableHeader(const DataTableHeader& h);
-    void ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax);
     void ShowDiagram(const QString& fileName, bool withPermittivity);
     ProtocolFields ShownResults() const;
 
     RecordsState& state_;
-    Results& results_;
-    GraphState& graph_;
     const MeasuringState& measuring_;
     Dialogs& dialogs_;
     FileDialogRequest& openDialog_;

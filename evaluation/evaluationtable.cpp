@@ -1,0 +1,60 @@
+// An opened data table's sample, results and resonance on the evaluation
+// side of the window.
+#include "evaluation/evaluationcontroller.h"
+
+#include "chart/fastgraph.h"
+#include "evaluation/graphstate.h"
+#include "evaluation/results.h"
+#include "records/datatable.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+void EvaluationController::ShowTable(const DataTableHeader& h) {
+    sample_.ShowTableSample(h.SampleName, h.DistanceMM, h.AreaMM2);
+    c_.SpotFrequency->setText(h.SpotKHz);
+    Results& r = results_;
+    r.CapacitanceNF = CaptionValue(h.Capacity);
+    r.LossTangentE4 = CaptionValue(h.LossTangent);
+    r.ShownFMinKHz = CaptionValue(h.FMin);
+    r.ShownFMaxKHz = CaptionValue(h.FMax);
+    r.KEffPercent = CaptionValue(h.KEff);
+    r.Shown = 0;
+    for (const auto& [item, caption, value] :
+         {std::tuple{kResultPermittivity, &h.Permittivity, &r.PermittivityRel},
+          std::tuple{kResultKMode, &h.KMode, &r.KModePercent},
+          std::tuple{kResultQMech, &h.QMech, &r.QMech}}) {
+        const std::optional<double> v = CaptionValue(*caption);
+        *value = v.value_or(0);
+        if (v) r.Shown |= item;
+    }
+    ShowResults(r, kAllResults,
+                {h.Capacity, h.LossTangent, h.KMode, h.Permittivity, h.FMin, h.FMax, h.KEff, h.QMech});
+}
+
+void EvaluationController::ShowTableResonance(std::optional<double> fMinKHz, std::optional<double> fMaxKHz) {
+    Results& s = results_;
+    const TFastPointList& points = c_.Chart->Series[1].Points;
+    if (!fMinKHz || !fMaxKHz || points.empty()) {
+        s.FoundMin = s.FoundMax = s.FoundMinZ = 0;
+        graph_.ResonanceMarked = false;
+        return;
+    }
+    const auto nearest = [&](double f) {
+        return std::min_element(points.begin(), points.end(),
+                                [f](const TFastPoint& a, const TFastPoint& b) {
+                                    return std::fabs(a.X - f) < std::fabs(b.X - f);
+                                })
+            ->Y;
+    };
+    s.FoundMin = s.FMinKHz = *fMinKHz;
+    s.FoundMax = s.FMaxKHz = *fMaxKHz;
+    s.FoundMinZ = nearest(*fMinKHz);
+    graph_.ResonanceMarked = true;
+}
+
+void EvaluationController::ForgetResonance() {
+    graph_.ResonanceMarked = false;
+}
