@@ -268,7 +268,8 @@ const std::vector<CliCommand>& CliCommandTable() {
          .Run = FitCommand},
         {.Name = "measure",
          .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
-                      "[--spot KHZ] --out FILE.dia [--record [--db URL]]"},
+                      "[--spot KHZ] --out FILE.dia [--record [--sample NAME] [--type T]",
+                      "[--material M] [--operator O] [--notes TEXT] [--db URL]]"},
          .Help = "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
                  "          [--spot KHZ] --out FILE.dia\n"
                  "                                    read a new spectrum from the analyzer as\n"
@@ -287,7 +288,10 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    is a terminal; Ctrl-C or SIGTERM stops\n"
                  "                                    the measurement and writes nothing\n"
                  "    --record [--db URL]             also store the sample's record in the\n"
-                 "                                    results database\n",
+                 "                                    results database, with the averaging,\n"
+                 "                                    oscillator level and bias it ran with\n"
+                 "    --sample NAME --type T --material M --operator O --notes TEXT\n"
+                 "                                    the record's texts (with --record)\n",
          .Options = {{.Name = "connect",
                       .ValueName = "ADDRESS",
                       .Needs = "needs an address",
@@ -312,6 +316,11 @@ const std::vector<CliCommand>& CliCommandTable() {
                       .Accepts = IsPositiveNumber},
                      {.Name = "out", .ValueName = "FILE.dia", .Needs = "needs a file name", .Required = true},
                      Switch("record"),
+                     Text("sample", "NAME"),
+                     Text("type", "T"),
+                     Text("material", "M"),
+                     Text("operator", "O"),
+                     Text("notes", "TEXT"),
                      kDb,
                      {.Name = "evaluate", .Reserved = true},
                      {.Name = "mode", .Reserved = true}},
