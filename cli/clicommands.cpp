@@ -63,9 +63,15 @@ int MeasureCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     sigemptyset(&on.sa_mask);
     sigaction(SIGINT, &on, &previous.Int);
     sigaction(SIGTERM, &on, &previous.Term);
-    const int rc = Measure(args, out, err, interrupted);
+    const bool record = args.Has("record");
+    if (!record)
+        for (const char* text : {"sample", "type", "material", "operator", "notes"})
+            if (args.Has(text))
+                throw CliUsageError(QString("--%1 is for the record: only with --record").arg(text));
+    MeasureConditions used;
+    const int rc = Measure(args, out, err, interrupted, record ? &used : nullptr);
     if (rc == kCliStopped && interruptSignal != 0) return 128 + interruptSignal;
-    if (rc == kCliOk && args.Has("record")) return RecordMeasurement(args, args.Text("out"), out, err);
+    if (rc == kCliOk && record) return RecordMeasurement(args, args.Text("out"), used, out, err);
     return rc;
 }
 

@@ -142,6 +142,29 @@ int RefuseAll(QTextStream& err, const QString& problem = {}) {
     return kCliUsage;
 }
 
+// The commands of a group ("results add", ... for "results"); none when the
+// name is no group's.
+std::vector<const CliCommand*> GroupCommands(const QString& group) {
+    std::vector<const CliCommand*> commands;
+    for (const CliCommand& c : CliCommandTable())
+        if (QLatin1String(c.Name).startsWith(group + ' ')) commands.push_back(&c);
+    return commands;
+}
+
+// A group's name without one of its commands: which commands it has.
+int RefuseGroup(QTextStream& err, const QStringList& args, const std::vector<const CliCommand*>& commands) {
+    const QString& group = args[0];
+    QStringList names;
+    for (const CliCommand* c : commands)
+        names << QString(c->Name).mid(group.size() + 1);
+    if (args.size() > 1 && !args[1].startsWith('-'))
+        err << "quarvex-cli: unknown command \"" << group << ' ' << args[1] << "\"\n";
+    err << "quarvex-cli: " << group << " takes one of the commands " << names.join(", ") << "\n"
+        << "usage: quarvex-cli " << group << " " << names.join("|") << " ...\n"
+        << "See \"quarvex-cli help " << group << "\" for their options.\n";
+    return kCliUsage;
+}
+
 } // namespace
 
 const std::vector<CliCommand>& CliCommandTable() {
@@ -245,7 +268,8 @@ const std::vector<CliCommand>& CliCommandTable() {
          .Run = FitCommand},
         {.Name = "measure",
          .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
-                      "[--spot KHZ] --out FILE.dia [--record [--db URL]]"},
+                      "[--spot KHZ] --out FILE.dia [--record [--sample NAME] [--type T]",
+                      "[--material M] [--operator O] [--notes TEXT] [--db URL]]"},
          .Help = "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
                  "          [--spot KHZ] --out FILE.dia\n"
                  "                                    read a new spectrum from the analyzer as\n"
@@ -264,7 +288,10 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    is a terminal; Ctrl-C or SIGTERM stops\n"
                  "                                    the measurement and writes nothing\n"
                  "    --record [--db URL]             also store the sample's record in the\n"
-                 "                                    results database\n",
+                 "                                    results database, with the averaging,\n"
+                 "                                    oscillator level and bias it ran with\n"
+                 "    --sample NAME --type T --material M --operator O --notes TEXT\n"
+                 "                                    the record's texts (with --record)\n",
          .Options = {{.Name = "connect",
                       .ValueName = "ADDRESS",
                       .Needs = "needs an address",
@@ -289,6 +316,11 @@ const std::vector<CliCommand>& CliCommandTable() {
                       .Accepts = IsPositiveNumber},
                      {.Name = "out", .ValueName = "FILE.dia", .Needs = "needs a file name", .Required = true},
                      Switch("record"),
+                     Text("sample", "NAME"),
+                     Text("type", "T"),
+                     Text("material", "M"),
+                     Text("operator", "O"),
+                     Text("notes", "TEXT"),
                      kDb,
                      {.Name = "evaluate", .Reserved = true},
                      {.Name = "mode", .Reserved = true}},
@@ -452,6 +484,14 @@ int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
         }
         qsizetype words = 0;
         const CliCommand* c = FindCliCommandIn(args.mid(1), words);
+        if (!c && args.size() == 2) {
+            const auto group = GroupCommands(args[1]);
+            if (!group.empty()) {
+                for (const CliCommand* g : group)
+                    out << CliCommandHelp(*g) << "\n";
+                return kCliOk;
+            }
+        }
         if (!c) return RefuseAll(err, "unknown command \"" + args.mid(1).join(' ') + "\"");
         if (args.size() > 1 + words) return RefuseAll(err, "help takes one command name");
         out << CliCommandHelp(*c);
@@ -463,7 +503,11 @@ int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
     }
     qsizetype words = 0;
     const CliCommand* c = FindCliCommandIn(args, words);
-    if (!c) return RefuseAll(err, "unknown command \"" + name + "\"");
+    if (!c) {
+        const auto group = GroupCommands(name);
+        if (!group.empty()) return RefuseGroup(err, args, group);
+        return RefuseAll(err, "unknown command \"" + name + "\"");
+    }
     const CliParse parse = ParseCliArgs(*c, args.mid(words));
     if (parse.What == CliParse::Help) {
         out << CliCommandHelp(*c);

@@ -5,6 +5,7 @@
 #include "chart/modeldesign.h"
 #include "cli/cliargs.h"
 #include "instrument/acquisition.h"
+#include "instrument/hp4294.h"
 #include "instrument/measurechart.h"
 #include "instrument/measuring.h"
 #include "instrument/siclobject.h"
@@ -13,6 +14,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <unistd.h>
 
@@ -65,9 +67,24 @@ class CliHost : public acquisition::Host {
     bool terminal_;
 };
 
+// The averaging, oscillator level and bias in force, as the analyzer answers.
+MeasureConditions ReadConditions(const hp4294::Device& device) {
+    double averaging = 0, factor = 1, bias = 0, biasOn = 0;
+    MeasureConditions c;
+    QueryReal(device, "PAVER", averaging);
+    QueryReal(device, "PAVERFACT", factor);
+    QueryReal(device, "POWE", c.OscLevelV);
+    QueryReal(device, "DCO", biasOn);
+    QueryReal(device, "DCV", bias);
+    c.Averaging = averaging != 0 ? static_cast<int>(std::lround(factor)) : 1;
+    c.BiasV = biasOn != 0 ? bias : 0;
+    return c;
+}
+
 } // namespace
 
-int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const std::atomic<bool>& stop) {
+int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const std::atomic<bool>& stop,
+            MeasureConditions* used) {
     MeasureOptions o;
     o.Address = args.Text("connect");
     o.From = args.Number("from");
@@ -115,6 +132,7 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
             acquisition::ShowSpan(r.Device, display.SpanStart, display.SpanStop);
         }
         if (o.More) more = acquisition::MorePoints(r, display);
+        if (used) *used = ReadConditions(r.Device);
     });
     sicl.CloseDevice(connection.Id);
 

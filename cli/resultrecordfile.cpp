@@ -107,7 +107,10 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         }
         if (const auto t = TableTime(h)) r.TimeMs = *t;
     } else {
-        r.Sample = chart.Title;
+        // the title a new measurement's chart starts with names no sample
+        ChartModel design;
+        ApplyMeasurementChartDesign(design);
+        if (chart.Title != design.Title) r.Sample = chart.Title;
         r.Mode = "kt";
     }
     request.DistanceMM = r.DistanceMM;

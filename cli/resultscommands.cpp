@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
+#include "cli/measure.h"
 #include "cli/resultrecordfile.h"
 #include "results/resultsdb.h"
 #include "results/resultsstore.h"
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
+#include <future>
 #include <map>
 
 namespace {
@@ -177,37 +180,71 @@ int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     return Store(args, r, out, err);
 }
 
-int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream& out, QTextStream& err) {
-    ResultRecord r = RecordFromFile(fileName, {});
+int RecordMeasurement(const CliArgs& args, const QString& fileName, const MeasureConditions& used,
+                      QTextStream& out, QTextStream& err) {
+    ResultRecord r = RecordFromFile(fileName, TextsOf(args));
+    r.Averaging = args.Has("average") ? static_cast<int>(*args.Number("average")) : used.Averaging;
+    r.OscLevelV = used.OscLevelV;
+    r.BiasV = used.BiasV;
     r.SourceHash.clear();
     r.Source.clear();
     r.TimeMs = QDateTime::currentMSecsSinceEpoch();
     return Store(args, r, out, err);
 }
 
+ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
+                         const std::function<void(const QString&)>& skipped) {
+    // a file's record, or why it was skipped
+    struct Read {
+        std::optional<ResultRecord> Record;
+        QString Problem;
+    };
+    const auto readBatch = [&files](qsizetype from) {
+        return std::async(std::launch::async, [&files, from] {
+            std::vector<Read> batch;
+            for (qsizetype i = from; i < std::min(files.size(), from + kImportBatch); ++i) {
+                try {
+                    batch.push_back({RecordFromFile(files[i], {}), {}});
+                } catch (const RecordFileError& e) {
+                    batch.push_back({std::nullopt, QString::fromStdString(e.what())});
+                }
+            }
+            return batch;
+        });
+    };
+    ImportCounts counts;
+    std::future<std::vector<Read>> next = readBatch(0);
+    for (qsizetype from = 0; from < files.size(); from += kImportBatch) {
+        const std::vector<Read> batch = next.get();
+        if (from + kImportBatch < files.size()) next = readBatch(from + kImportBatch);
+        db.Begin();
+        try {
+            for (const Read& r : batch) {
+                if (!r.Record)
+                    ++counts.Skipped;
+                else if (db.Insert(*r.Record))
+                    ++counts.Imported;
+                else
+                    ++counts.There;
+            }
+            db.Commit();
+        } catch (...) {
+            db.Rollback();
+            throw;
+        }
+        for (const Read& r : batch)
+            if (!r.Record) skipped(r.Problem);
+    }
+    return counts;
+}
+
 int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ResultsDb db(ChooseResultsLocation(args.Text("db")));
-    int imported = 0, there = 0, skipped = 0, inBatch = 0;
-    db.Begin();
-    for (const QString& file : args.Files) {
-        if (++inBatch > kImportBatch) {
-            db.Commit();
-            db.Begin();
-            inBatch = 1;
-        }
-        try {
-            if (db.Insert(RecordFromFile(file, {})))
-                ++imported;
-            else
-                ++there;
-        } catch (const RecordFileError& e) {
-            err << "quarvex-cli: " << QString::fromStdString(e.what()) << "; skipped\n";
-            ++skipped;
-        }
-    }
-    db.Commit();
-    out << imported << " imported, " << there << " there already, " << skipped << " skipped\n";
-    return skipped ? kCliFailed : kCliOk;
+    const ImportCounts n = ImportFiles(db, args.Files, [&err](const QString& problem) {
+        err << "quarvex-cli: " << problem << "; skipped\n";
+    });
+    out << n.Imported << " imported, " << n.There << " there already, " << n.Skipped << " skipped\n";
+    return n.Skipped ? kCliFailed : kCliOk;
 }
 
 int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {

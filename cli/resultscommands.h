@@ -3,6 +3,8 @@
 // database (SQLite by default, PostgreSQL by URL), and measure --record.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class CliArgs;
 class QTextStream;
@@ -18,8 +20,23 @@ int ResultsOpenCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
 // and another writer waits no longer than such a batch takes.
 constexpr int kImportBatch = 100;
 
-// Stores the measurement just saved to `fileName` as a record (measure --record).
-int RecordMeasurement(const CliArgs& args, const QString& fileName, QTextStream& out, QTextStream& err);
+class ResultsDb;
+struct MeasureConditions;
+
+// What an import did: files stored, files whose content was there already,
+// damaged files (each named through `skipped`, in the order given).
+struct ImportCounts {
+    int Imported = 0, There = 0, Skipped = 0;
+};
+// Imports the files in batches of kImportBatch, one transaction each; a
+// worker thread reads and evaluates the next batch while this one is stored.
+ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
+                         const std::function<void(const QString&)>& skipped);
+
+// Stores the measurement just saved to `fileName` as a record with the
+// texts of args and the analyzer settings it ran with (measure --record).
+int RecordMeasurement(const CliArgs& args, const QString& fileName, const MeasureConditions& used,
+                      QTextStream& out, QTextStream& err);
 
 // Whether the text is a date (YYYY-MM-DD) or a local date and time (YYYY-MM-DDTHH:MM[:SS]).
 bool IsResultsDate(const QString& text);

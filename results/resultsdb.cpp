@@ -131,6 +131,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
         Open();
         SetUpSchema();
     } catch (...) {
+        insert_[0].reset();
+        insert_[1].reset();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
@@ -139,6 +141,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
 }
 
 ResultsDb::~ResultsDb() {
+    insert_[0].reset();
+    insert_[1].reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_);
@@ -166,6 +170,10 @@ void ResultsDb::Open() {
             throw ResultsUnreachable(
                 QString("cannot reach the results database %1: %2")
                     .arg(where_.Url(), db_.lastError().databaseText().trimmed().section('\n', 0, 0)));
+        // The searches read index ranges of at most some 10^5 entries: starting
+        // parallel workers for them costs more than it saves (a statistics
+        // query took 100 ms with them, 25 ms without).
+        Run("SET max_parallel_workers_per_gather = 0");
         return;
     }
     const QFileInfo file(where_.Path);
@@ -266,27 +274,41 @@ void ResultsDb::Rollback() {
 }
 
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
-    QVariantList values{r.Id, r.TimeMs};
+    // prepared once per table and reused: imports insert thousands in a row
+    std::optional<QSqlQuery>& q = insert_[table == RecordTable::Records ? 0 : 1];
+    if (!q) {
+        QStringList names{"id", "time_ms"};
+        for (const RecordField& f : RecordFields())
+            names << ColumnName(f);
+        names << "verdict"
+              << "source"
+              << "source_hash"
+              << "spectrum";
+        QString marks = "?";
+        for (qsizetype i = 1; i < names.size(); ++i)
+            marks += ", ?";
+        q.emplace(db_);
+        if (!q->prepare(QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+                            .arg(TableName(table), names.join(", "), marks))) {
+            const QSqlError error = q->lastError();
+            q.reset();
+            Fail("cannot use", error);
+        }
+    }
+    int i = 0;
+    q->bindValue(i++, r.Id);
+    q->bindValue(i++, r.TimeMs);
     for (const RecordField& f : RecordFields())
-        std::visit([&](auto member) { values << Bound(r.*member); }, f.Member);
-    values << Bound(OverallVerdict(r)) << Bound(r.Source)
-           << (r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash))
-           << r.Spectrum;
-    QString marks = "?";
-    for (qsizetype i = 1; i < values.size(); ++i)
-        marks += ", ?";
-    QStringList names{"id", "time_ms"};
-    for (const RecordField& f : RecordFields())
-        names << ColumnName(f);
-    const QString columns = (names << "verdict"
-                                   << "source"
-                                   << "source_hash"
-                                   << "spectrum")
-                                .join(", ");
-    QSqlQuery q = Run(QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
-                          .arg(TableName(table), columns, marks),
-                      values);
-    return q.numRowsAffected() == 1;
+        std::visit([&](auto member) { q->bindValue(i++, Bound(r.*member)); }, f.Member);
+    q->bindValue(i++, Bound(OverallVerdict(r)));
+    q->bindValue(i++, Bound(r.Source));
+    q->bindValue(i++,
+                 r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash));
+    q->bindValue(i++, r.Spectrum);
+    if (!q->exec()) Fail("cannot use", q->lastError());
+    const bool added = q->numRowsAffected() == 1;
+    q->finish();
+    return added;
 }
 
 std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table) {

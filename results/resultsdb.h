@@ -79,4 +79,5 @@ class ResultsDb {
     ResultsLocation where_;
     QString connection_;
     QSqlDatabase db_;
+    std::optional<QSqlQuery> insert_[2]; // the prepared inserts of records and outbox
 };

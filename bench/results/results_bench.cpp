@@ -191,21 +191,20 @@ void BM_Import10k(benchmark::State& state) {
     ResultsDb& db = Filled(postgres);
     const QStringList files = Tables();
     for (auto _ : state) {
-        db.Begin();
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            db.Insert(RecordFromFile(files[i], {}));
-            if (i % kImportBatch == kImportBatch - 1) {
-                db.Commit();
-                db.Begin();
-            }
-        }
-        db.Commit();
+        if (ImportFiles(db, files, [](const QString&) {}).Imported != files.size())
+            state.SkipWithError("files left out");
         state.PauseTiming();
         Exec(db, "DELETE FROM records WHERE source_hash IS NOT NULL");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * files.size());
 }
-BENCHMARK(BM_Import10k)->Arg(0)->Arg(1)->ArgName("postgres")->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_Import10k)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("postgres")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime(); // files/s by the clock: reading and storing overlap
 
 } // namespace

@@ -240,6 +240,36 @@ TEST_F(Cli, HelpOnOneCommand) {
     }
 }
 
+// "results" alone or with an unknown command names its commands; "help
+// results" shows each of them.
+TEST_F(Cli, TheResultsGroupNamesItsCommands) {
+    const QStringList commands{"add", "import", "query", "stats", "export", "open"};
+    const struct {
+        QStringList args;
+        QString first; // the first line on standard error
+    } cases[] = {
+        {{"results"},
+         "quarvex-cli: results takes one of the commands add, import, query, stats, export, open"},
+        {{"results", "--json"},
+         "quarvex-cli: results takes one of the commands add, import, query, stats, export, open"},
+        {{"results", "list"}, "quarvex-cli: unknown command \"results list\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(Run(c.args), kCliUsage);
+        EXPECT_TRUE(out_.isEmpty());
+        EXPECT_EQ(err_.section('\n', 0, 0), c.first) << err_.toStdString();
+        EXPECT_TRUE(err_.contains("usage: quarvex-cli results add|import|query|stats|export|open ...\n"))
+            << err_.toStdString();
+        EXPECT_FALSE(err_.contains("quarvex-cli info")) << "not every command's usage";
+    }
+    ASSERT_EQ(Run({"help", "results"}), kCliOk);
+    EXPECT_TRUE(err_.isEmpty()) << err_.toStdString();
+    for (const QString& command : commands)
+        EXPECT_TRUE(out_.contains("Usage: quarvex-cli results " + command + " ")) << command.toStdString();
+    EXPECT_FALSE(out_.contains("quarvex-cli info"));
+}
+
 // Each command's help and usage name every option it takes, and --help
 // holds every command's part.
 TEST_F(Cli, TheTableDescribesEveryOption) {

@@ -221,6 +221,52 @@ TEST_P(ResultsCli, AMeasurementIsRecorded) {
     EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("m.dia")));
 }
 
+// measure --record stores the texts given and the analyzer settings the
+// measurement ran with; the chart's default title is no sample name.
+TEST_P(ResultsCli, AMeasurementsRecordHoldsItsTextsAndSettings) {
+    const struct {
+        QStringList options;
+        QJsonObject expected;
+    } cases[] = {
+        {{},
+         {{"sample", ""},
+          {"type", ""},
+          {"material", ""},
+          {"operator", ""},
+          {"notes", ""},
+          {"averaging", 1}, // the analyzer's preset: averaging off
+          {"osc_level_V", 0.5},
+          {"bias_V", 0}}},
+        {{"--average", "8", "--sample", "disc 7", "--type", "PZT-A", "--material", "PZT-5H", "--operator",
+          "Zoë O'Neil", "--notes", "edge; chipped"},
+         {{"sample", "disc 7"},
+          {"type", "PZT-A"},
+          {"material", "PZT-5H"},
+          {"operator", "Zoë O'Neil"},
+          {"notes", "edge; chipped"},
+          {"averaging", 8},
+          {"osc_level_V", 0.5},
+          {"bias_V", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        ASSERT_EQ(
+            Run(QStringList{"measure", "--connect", "sim0", "--out", Path("m.dia"), "--record"} + c.options),
+            kCliOk)
+            << err_.toStdString();
+        const QString id = out_.trimmed();
+        const QJsonArray a = Query();
+        const auto r = std::find_if(a.begin(), a.end(), [&](const QJsonValue& v) { return v["id"] == id; });
+        ASSERT_NE(r, a.end());
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            EXPECT_EQ((*r)[it.key()], it.value()) << it.key().toStdString();
+    }
+    // the texts belong to the record
+    ASSERT_EQ(Run({"measure", "--connect", "sim0", "--out", Path("n.dia"), "--sample", "disc 8"}), kCliUsage);
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("--sample is for the record: only with --record"));
+    EXPECT_FALSE(QFile::exists(Path("n.dia")));
+}
+
 // The server away: results add keeps the record in the outbox of the local
 // file, says how many wait, and the next record delivers it.
 TEST_P(ResultsCli, WhileTheServerIsAwayTheRecordWaits) {
