@@ -20,6 +20,7 @@ struct MeasuringState;
 struct ProtocolFields;
 struct RecordsState;
 struct Results;
+struct ShownSample;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -70,6 +71,10 @@ struct RecordsHooks {
     // measurement just opened (measuring).
     std::function<void(bool dataTable)> ShowOpenedRange;
     std::function<void(const QString&)> LogLine; // the instrument log (measuring)
+    // The sample type, its tolerances and the verdicts as shown (quality).
+    std::function<void(ShownSample&)> ShownQuality;
+    // Stores the record of the sample as shown (results database).
+    std::function<void(const ShownSample&)> StoreRecord;
 };
 
 class RecordsController {
@@ -136,6 +141,8 @@ class RecordsController {
     void ShowTableResonance(std::optional<double> fMin, std::optional<double> fMax);
     void ShowDiagram(const QString& fileName, bool withPermittivity);
     ProtocolFields ShownResults() const;
+    // The sample as the window shows it, for the results database.
+    ShownSample ShownRecord() const;
 
     RecordsState& state_;
     Results& results_;

@@ -44,3 +44,7 @@ ResultsLocation ParseResultsUrl(const QString& url);
 // The database to use: `url` (the --db option) when given, else the
 // environment's QUARVEX_RESULTS_DB, else the default file.
 ResultsLocation ChooseResultsLocation(const QString& url);
+
+// The window's database: the environment's QUARVEX_RESULTS_DB, else the
+// location saved on the Options page, else the default file.
+ResultsLocation ChooseWindowResultsLocation(const QString& saved);
