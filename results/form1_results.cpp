@@ -33,7 +33,8 @@ void TForm1::ConnectResultsControls() {
 
     ResultsHooks hooks;
     hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
-    results_ = std::make_unique<ResultsController>(ResultsControls{location, inUse}, std::move(hooks));
+    results_ =
+        std::make_unique<ResultsController>(dialogs_, ResultsControls{location, inUse}, std::move(hooks));
     results_->LoadLocation();
     connect(location, &QLineEdit::editingFinished, this, [this] { results_->LocationEdited(); });
 }

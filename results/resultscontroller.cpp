@@ -1,5 +1,6 @@
 #include "results/resultscontroller.h"
 
+#include "app/dialogs.h"
 #include "results/resultsstore.h"
 #include "results/shownrecord.h"
 
@@ -39,8 +40,8 @@ QString OutcomeLine(const StoreOutcome& o) {
 
 } // namespace
 
-ResultsController::ResultsController(const ResultsControls& controls, ResultsHooks hooks)
-    : c_(controls), hooks_(std::move(hooks)) {
+ResultsController::ResultsController(Dialogs& dialogs, const ResultsControls& controls, ResultsHooks hooks)
+    : dialogs_(dialogs), c_(controls), hooks_(std::move(hooks)) {
     worker_.setMaxThreadCount(1); // one record after the other, in order
 }
 
@@ -76,21 +77,34 @@ void ResultsController::Report(const QString& line) {
     if (!line.isEmpty() && hooks_.LogLine) hooks_.LogLine(line);
 }
 
-void ResultsController::Store(const ShownSample& shown) {
-    const ResultRecord record = RecordFromShown(shown, QDateTime::currentMSecsSinceEpoch(), StationName());
-    ResultsLocation where;
-    try {
-        where = ChooseWindowResultsLocation(c_.Location->text().trimmed());
-    } catch (const ResultsError& e) {
-        Report(QString("Results database: %1; the record was not stored.").arg(e.what()));
-        return;
-    }
-    worker_.start([this, where, record] {
+ResultsLocation ResultsController::Where() const {
+    ResultsLocation where = ChooseWindowResultsLocation(c_.Location->text().trimmed());
+    if (where.Url() == passwordFor_) where.Password = password_;
+    return where;
+}
+
+void ResultsController::AskPassword(const ResultsLocation& where) {
+    if (where.Url() == passwordFor_ && !password_.isEmpty()) return; // typed meanwhile
+    const std::optional<QString> password =
+        dialogs_.AskPassword(QString("Password of %1 for the results database %2@%3:%4/%5:")
+                                 .arg(where.User, where.User, where.Host)
+                                 .arg(where.Port)
+                                 .arg(where.Database));
+    if (!password || password->isEmpty()) return;
+    password_ = *password;
+    passwordFor_ = where.Url();
+    ResultsLocation with = where;
+    with.Password = password_;
+    worker_.start([this, with] {
         QString line;
         try {
-            line = OutcomeLine(ResultsStore(where).Add(record));
+            const int delivered = ResultsStore(with).Deliver();
+            if (delivered > 0)
+                line = QString("Results database: %1 waiting record%2 delivered.")
+                           .arg(delivered)
+                           .arg(delivered == 1 ? "" : "s");
         } catch (const std::exception& e) {
-            line = QString("Results database: %1; the record was not stored.").arg(e.what());
+            line = QString("Results database: %1; the records still wait.").arg(e.what());
         }
         if (!line.isEmpty())
             QMetaObject::invokeMethod(
@@ -98,7 +112,39 @@ void ResultsController::Store(const ShownSample& shown) {
     });
 }
 
+void ResultsController::Store(const ShownSample& shown) {
+    const ResultRecord record = RecordFromShown(shown, QDateTime::currentMSecsSinceEpoch(), StationName());
+    ResultsLocation where;
+    try {
+        where = Where();
+    } catch (const ResultsError& e) {
+        Report(QString("Results database: %1; the record was not stored.").arg(e.what()));
+        return;
+    }
+    worker_.start([this, where, record] {
+        QString line;
+        bool askPassword = false;
+        try {
+            const StoreOutcome outcome = ResultsStore(where).Add(record);
+            line = OutcomeLine(outcome);
+            askPassword = outcome.PasswordNeeded;
+        } catch (const std::exception& e) {
+            line = QString("Results database: %1; the record was not stored.").arg(e.what());
+        }
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, line, askPassword, where] {
+                Report(line);
+                if (askPassword) AskPassword(where);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void ResultsController::WaitIdle() {
-    worker_.waitForDone();
-    QCoreApplication::sendPostedEvents(&context_);
+    // a password typed may start a delivery, whose outcome is logged in turn
+    do {
+        worker_.waitForDone();
+        QCoreApplication::sendPostedEvents(&context_);
+    } while (worker_.activeThreadCount() > 0);
 }

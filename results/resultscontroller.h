@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <functional>
 
+class Dialogs;
 struct ShownSample;
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,8 @@ struct ResultsHooks {
 
 class ResultsController {
   public:
-    ResultsController(const ResultsControls& controls, ResultsHooks hooks);
+    // The password question, when a server asks for one.
+    ResultsController(Dialogs& dialogs, const ResultsControls& controls, ResultsHooks hooks);
     // Waits for a record under way.
     ~ResultsController();
     ResultsController(const ResultsController&) = delete;
@@ -46,9 +48,17 @@ class ResultsController {
   private:
     void ShowInUse();
     void Report(const QString& line);
+    // The location in use, with the password typed for it.
+    ResultsLocation Where() const;
+    // Asks for the server's password; with one, the waiting records are delivered.
+    void AskPassword(const ResultsLocation& where);
+
+    Dialogs& dialogs_;
 
     ResultsControls c_;
     ResultsHooks hooks_;
+    QString password_; // typed for passwordFor_ (user@host:port/db); in memory only
+    QString passwordFor_;
     QThreadPool worker_;
     QObject context_; // the log lines of the worker arrive in its (the window's) thread
 };

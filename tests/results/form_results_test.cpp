@@ -172,6 +172,47 @@ TEST_P(ResultsWindow, RecordWaitsWhileTheServerIsAwayAndArrivesOnce) {
     EXPECT_EQ(db.Count({.SampleText = "A"}), 2);
 }
 
+// A server that asks for a password (none in ~/.pgpass): the record waits, the
+// password is asked once through the dialogs and kept in memory only, and the
+// waiting record is delivered with it.
+TEST_P(ResultsWindow, APasswordIsAskedOnceAndWrittenNowhere) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server asks for a password";
+    TestDatabase test(GetParam());
+    const QString role = "pw" + test.Location().Database;
+    test.Sql("CREATE ROLE " + role + " LOGIN PASSWORD 'se''cret pw'");
+    test.Sql("ALTER DATABASE " + test.Location().Database + " OWNER TO " + role);
+    const QString hba = qEnvironmentVariable("QUARVEX_TEST_PG_DIR") + "/data/pg_hba.conf";
+    const QByteArray trusted = Read(hba);
+    Write(hba, "host all " + role.toUtf8() + " 127.0.0.1/32 scram-sha-256\n" + trusted);
+    test.Sql("SELECT pg_reload_conf()");
+    qputenv("PGPASSFILE", appDir.file("no-pgpass").toLocal8Bit());
+    ResultsLocation where = test.Location();
+    where.User = role;
+    where.Host = "127.0.0.1";
+    UseDatabase(where.Url());
+    dialogs.PasswordAnswers = {"se'cret pw"};
+    const QStringList first = AddMeasuredData();
+    const QStringList second = AddMeasuredData();
+    qunsetenv("PGPASSFILE");
+    Write(hba, trusted);
+    test.Sql("SELECT pg_reload_conf()");
+
+    EXPECT_EQ(first.back(), second.back());
+    EXPECT_EQ(dialogs.PasswordPrompts.size(), 1);
+    EXPECT_THAT(dialogs.PasswordPrompts.value(0).toStdString(), testing::HasSubstr(role.toStdString() + "@"));
+    ASSERT_EQ(Log().size(), 2);
+    EXPECT_THAT(Log()[0].toStdString(),
+                testing::StartsWith("Results database: 1 record waits for the server ("));
+    EXPECT_THAT(Log()[0].toStdString(), testing::HasSubstr("asks for a password"));
+    EXPECT_EQ(Log()[1], "Results database: 1 waiting record delivered.");
+    EXPECT_EQ(ResultsDb(test.Location()).Count({}), 2);
+    // neither the settings nor the outbox file hold it
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/quarvex/quarvex.conf";
+    EXPECT_TRUE(Read(config).contains(role.toUtf8()));
+    EXPECT_FALSE(Read(config).contains("cret pw"));
+    EXPECT_FALSE(Read(DefaultResultsPath()).contains("cret pw"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ResultsWindow, testing::ValuesIn(TestBackends()), BackendName);
 
 // A damaged SQLite file is named in the log and left as it was.
