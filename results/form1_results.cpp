@@ -14,6 +14,8 @@ void TForm1::ConnectResultsControls() {
     auto* group = new QGroupBox(QStringLiteral("Results Database"), ui_->panelOptionsLeft);
     group->setObjectName(QStringLiteral("groupResultsDatabase"));
     auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 2, 6, 2); // the page still fits at 800x600
+    layout->setVerticalSpacing(2);
     auto* caption = new QLabel(QStringLiteral("Location:"), group);
     auto* location = new QLineEdit(group);
     location->setObjectName(QStringLiteral("EditResultsDb"));
