@@ -54,7 +54,7 @@ struct FileDialogResult {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual ModalResult MessageDlg(const QString& text, MsgKind kind, MsgButtons buttons) = 0;
     virtual std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) = 0;
@@ -65,6 +65,9 @@ public:
     virtual bool PrintSetup(QPrinter& printer) = 0;
     // The system's information sound.
     virtual void InformationSound() = 0;
+    // A password typed in a hidden field (e.g. for the results database's
+    // server); nothing when cancelled. It is never written anywhere.
+    virtual std::optional<QString> AskPassword(const QString& prompt) = 0;
 };
 
 // Splits a filter list "Desc|*.a|Desc|*.b" into its (description, pattern) pairs.

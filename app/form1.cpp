@@ -13,6 +13,7 @@
 #include "quality/qualitycontroller.h"
 #include "records/recordscontroller.h"
 #include "report/reportcontroller.h"
+#include "results/resultscontroller.h"
 #include "ui_form1.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     ConnectRecordsControls();
     ConnectComparisonControls();
     ConnectReportControls();
+    ConnectResultsControls();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
     connect(ui_->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     FormCreate();

@@ -26,6 +26,7 @@ class QualityController;
 class ReportController;
 class RecordsController;
 class ComparisonController;
+class ResultsController;
 class ExitHandlers;
 class TFastGraph;
 class QLabel;
@@ -225,6 +226,10 @@ class TForm1 : public QMainWindow {
     // ---- Printed report (report area, ReportController) ----
     void PrintReport(); // "Print..."
 
+    // ---- Results database (results area, ResultsController) ----
+    // Waits until the records of "Add Measured Data" are stored and logged.
+    void WaitForResultsDb();
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -263,6 +268,9 @@ class TForm1 : public QMainWindow {
     // Comparison set (comparison area)
     void ConnectComparisonControls();
 
+    // Results database (results area)
+    void ConnectResultsControls();
+
     // Printed report (report area)
     void ConnectReportControls();
 
@@ -280,4 +288,5 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<ReportController> report_;
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<ComparisonController> comparison_;
+    std::unique_ptr<ResultsController> results_;
 };

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -167,4 +169,12 @@ bool QtDialogs::PrintSetup(QPrinter& printer) {
 
 void QtDialogs::InformationSound() {
     QApplication::beep();
+}
+
+std::optional<QString> QtDialogs::AskPassword(const QString& prompt) {
+    bool ok = false;
+    const QString password = QInputDialog::getText(QApplication::activeWindow(), ApplicationTitle(), prompt,
+                                                   QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return password;
 }

@@ -5,7 +5,7 @@ class QWidget;
 
 // The dialogs shown to a person, parented to the main window.
 class QtDialogs : public Dialogs {
-public:
+  public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     ModalResult MessageDlg(const QString& text, MsgKind kind, MsgButtons buttons) override;
@@ -14,8 +14,9 @@ public:
     std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
     bool PrintSetup(QPrinter& printer) override;
     void InformationSound() override;
+    std::optional<QString> AskPassword(const QString& prompt) override;
 
-private:
+  private:
     std::optional<FileDialogResult> RunFileDialog(const FileDialogRequest& request, bool save);
     QWidget* parent_;
 };

@@ -113,6 +113,8 @@ class EvaluationController {
     void ShowTableResonance(std::optional<double> fMinKHz, std::optional<double> fMaxKHz);
     // The markers go (a measurement is opened).
     void ForgetResonance();
+    // |Z|min at the f(min) found, when one was found.
+    std::optional<double> ZMinOhm() const;
 
     // ---- Resonance and coupling (evaluationcoupling.cpp) ----
     // The resonance search in series 1 inside the shown window; the found

@@ -58,3 +58,8 @@ void EvaluationController::ShowTableResonance(std::optional<double> fMinKHz, std
 void EvaluationController::ForgetResonance() {
     graph_.ResonanceMarked = false;
 }
+
+std::optional<double> EvaluationController::ZMinOhm() const {
+    if (results_.FoundMinZ > 0) return results_.FoundMinZ;
+    return std::nullopt;
+}

@@ -15,6 +15,7 @@
 #include "quality/unnamed.h"
 #include "quality/verdict.h"
 #include "records/recordsstate.h"
+#include "results/shownrecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,4 +259,17 @@ void QualityController::DeleteType() {
     for (QLineEdit* field : {c_.CapNominal, c_.CapTol, c_.TanNominal, c_.TanTol, c_.KNominal, c_.KTol})
         field->setText(QStringLiteral("0"));
     c_.HullCurve->clear(); // the hull-curve line stays empty in types added next
+}
+
+void QualityController::AddShownQuality(ShownSample& s) const {
+    s.Type = c_.Types->currentText(); // "none" for none
+    s.CapNominal = c_.CapNominal->text();
+    s.CapTol = c_.CapTol->text();
+    s.TanNominal = c_.TanNominal->text();
+    s.TanTol = c_.TanTol->text();
+    s.KNominal = c_.KNominal->text();
+    s.KTol = c_.KTol->text();
+    s.VerdictC = c_.CapVerdict->text();
+    s.VerdictTan = c_.TanVerdict->text();
+    s.VerdictK = c_.KEffVerdict->text();
 }

@@ -14,6 +14,7 @@ class QLineEdit;
 struct QualityState;
 struct RecordsState;
 struct Results;
+struct ShownSample;
 
 struct QualityControls {
     QComboBox* Types = nullptr;            // ComboBox2, item 0 "none"
@@ -56,6 +57,10 @@ class QualityController {
     void AddOrReplaceType();     // "Add / Replace Type"
     void UseCurrentSampleData(); // "Use Current Sample Data [+/-10%]"
     void DeleteType();           // "Delete Type"
+
+    // The selected type, its tolerances and the verdicts as shown, for the
+    // record of the results database.
+    void AddShownQuality(ShownSample& s) const;
 
   private:
     QualityState& state_;

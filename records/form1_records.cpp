@@ -12,6 +12,7 @@
 #include "instrument/measuringcontroller.h"
 #include "quality/qualitycontroller.h"
 #include "records/recordscontroller.h"
+#include "results/resultscontroller.h"
 #include "ui_form1.h"
 
 void TForm1::ConnectRecordsControls() {
@@ -52,6 +53,9 @@ void TForm1::ConnectRecordsControls() {
     hooks.CheckTolerances = [this] { quality_->Check(); };
     hooks.ShowOpenedRange = [this](bool dataTable) { measuring_->ShowOpenedRange(dataTable); };
     hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
+    hooks.ShownQuality = [this](ShownSample& s) { quality_->AddShownQuality(s); };
+    hooks.ShownZMin = [this] { return evaluation_->ZMinOhm(); };
+    hooks.StoreRecord = [this](const ShownSample& s) { results_->Store(s); };
     records_ = std::make_unique<RecordsController>(session_.records, session_.measuring, dialogs_,
                                                    OpenDialog1, SaveDialog1, c, std::move(hooks));
 

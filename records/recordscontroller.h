@@ -18,6 +18,7 @@ struct DataTableHeader;
 struct MeasuringState;
 struct ProtocolFields;
 struct RecordsState;
+struct ShownSample;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -72,6 +73,12 @@ struct RecordsHooks {
     // measurement just opened (measuring).
     std::function<void(bool dataTable)> ShowOpenedRange;
     std::function<void(const QString&)> LogLine; // the instrument log (measuring)
+    // The sample type, its tolerances and the verdicts as shown (quality).
+    std::function<void(ShownSample&)> ShownQuality;
+    // evaluation: |Z|min at the f(min) shown, when there is one
+    std::function<std::optional<double>()> ShownZMin;
+    // Stores the record of the sample as shown (results database).
+    std::function<void(const ShownSample&)> StoreRecord;
 };
 
 class RecordsController {
@@ -136,6 +143,8 @@ class RecordsController {
     void ShowTableHeader(const DataTableHeader& h);
     void ShowDiagram(const QString& fileName, bool withPermittivity);
     ProtocolFields ShownResults() const;
+    // The sample as the window shows it, for the results database.
+    ShownSample ShownRecord() const;
 
     RecordsState& state_;
     const MeasuringState& measuring_;

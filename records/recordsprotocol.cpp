@@ -4,10 +4,16 @@
 #include "app/backupfile.h"
 #include "app/dialogs.h"
 #include "app/textfile.h"
+#include "chart/diagramfile.h"
+#include "chart/fastgraph.h"
+#include "evaluation/results.h"
+#include "instrument/measuringstate.h"
 #include "records/protocol.h"
 #include "records/recordscontroller.h"
 #include "records/recordsstate.h"
+#include "results/shownrecord.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -73,6 +79,39 @@ void RecordsController::AddMeasuredData() {
     memo->appendPlainText(DataLine(ShownResults()));
     state_.ProtocolHeaderDue = false;
     state_.ProtocolDirty = true;
+    // the protocol line stands whatever becomes of the database
+    if (hooks_.StoreRecord) hooks_.StoreRecord(ShownRecord());
+}
+
+ShownSample RecordsController::ShownRecord() const {
+    ShownSample s;
+    s.Operator = c_.Operator->text();
+    s.Material = c_.Material->text();
+    s.Sample = c_.SampleName->text();
+    s.Notes = c_.Notes->text();
+    s.Shape = c_.Shape->currentText();
+    s.DistanceMM = c_.DistanceMM->text();
+    s.AreaMM2 = c_.AreaMM2->text();
+    s.SpotKHz = c_.SpotKHz->text();
+    s.ModeCaption = c_.ModeCaption->text();
+    s.C = c_.Capacity->text();
+    s.TanDelta = c_.LossTangent->text();
+    s.Eps = c_.Permittivity->text();
+    s.FMin = c_.FMin->text();
+    s.FMax = c_.FMax->text();
+    s.KEff = c_.KEff->text();
+    s.KMode = c_.KMode->text();
+    s.QMech = c_.QMech->text();
+    if (hooks_.ShownZMin) s.ZMinOhm = hooks_.ShownZMin();
+    if (hooks_.ShownQuality) hooks_.ShownQuality(s);
+    s.Averaging = measuring_.Averaging;
+    s.OscLevelV = measuring_.OscLevelVolts;
+    s.BiasV = measuring_.BiasVolts;
+    QBuffer diagram;
+    diagram.open(QIODevice::WriteOnly);
+    diagram::Write(*c_.Chart, diagram, s.Sample + QStringLiteral(".dia"));
+    s.Spectrum = diagram.data();
+    return s;
 }
 
 void RecordsController::HeadingDue() {

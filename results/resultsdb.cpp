@@ -166,7 +166,10 @@ void ResultsDb::Open() {
         db_.setUserName(where_.User);
         db_.setDatabaseName(where_.Database);
         db_.setConnectOptions("connect_timeout=5");
-        if (!db_.open())
+        if (!where_.Password.isEmpty()) db_.setPassword(where_.Password);
+        if (!db_.open() && db_.lastError().databaseText().contains(QLatin1String("no password supplied")))
+            throw ResultsPasswordNeeded("the results database " + where_.Url() + " asks for a password");
+        if (!db_.isOpen())
             throw ResultsUnreachable(
                 QString("cannot reach the results database %1: %2")
                     .arg(where_.Url(), db_.lastError().databaseText().trimmed().section('\n', 0, 0)));

@@ -49,3 +49,8 @@ ResultsLocation ChooseResultsLocation(const QString& url) {
     where.Path = DefaultResultsPath();
     return where;
 }
+
+ResultsLocation ChooseWindowResultsLocation(const QString& saved) {
+    if (!qEnvironmentVariableIsEmpty("QUARVEX_RESULTS_DB")) return ChooseResultsLocation({});
+    return ChooseResultsLocation(saved);
+}

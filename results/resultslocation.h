@@ -19,6 +19,11 @@ class ResultsUnreachable : public ResultsError {
     using ResultsError::ResultsError;
 };
 
+// The server wants a password and none was given (nor found in ~/.pgpass).
+class ResultsPasswordNeeded : public ResultsUnreachable {
+    using ResultsUnreachable::ResultsUnreachable;
+};
+
 struct ResultsLocation {
     enum Kind { SQLite, PostgreSQL } Kind = SQLite;
     QString Path; // SQLite: the file
@@ -26,6 +31,7 @@ struct ResultsLocation {
     int Port = 5432;
     QString User;
     QString Database;
+    QString Password; // typed by the user: kept in memory only, never in Url()
     // PostgreSQL: the local SQLite file whose outbox keeps the records the
     // server could not take yet.
     QString OutboxPath;
@@ -44,3 +50,7 @@ ResultsLocation ParseResultsUrl(const QString& url);
 // The database to use: `url` (the --db option) when given, else the
 // environment's QUARVEX_RESULTS_DB, else the default file.
 ResultsLocation ChooseResultsLocation(const QString& url);
+
+// The window's database: the environment's QUARVEX_RESULTS_DB, else the
+// location saved on the Options page, else the default file.
+ResultsLocation ChooseWindowResultsLocation(const QString& saved);

@@ -49,6 +49,7 @@ StoreOutcome ResultsStore::Add(const ResultRecord& r) {
         return outcome;
     } catch (const ResultsUnreachable& e) {
         outcome.Problem = QString::fromStdString(e.what());
+        outcome.PasswordNeeded = dynamic_cast<const ResultsPasswordNeeded*>(&e) != nullptr;
     }
     ResultsDb box(Outbox());
     outcome.Added = box.Insert(r, RecordTable::Outbox);

@@ -9,11 +9,12 @@
 #include "results/resultslocation.h"
 
 struct StoreOutcome {
-    bool Added = false;      // a new record on the server or in the SQLite file
-    bool Waiting = false;    // kept in the outbox: the server was not reached
-    qint64 WaitingCount = 0; // records in the outbox after this
-    int Delivered = 0;       // waiting records delivered on the way
-    QString Problem;         // why the server was not reached
+    bool Added = false;          // a new record on the server or in the SQLite file
+    bool Waiting = false;        // kept in the outbox: the server was not reached
+    qint64 WaitingCount = 0;     // records in the outbox after this
+    int Delivered = 0;           // waiting records delivered on the way
+    QString Problem;             // why the server was not reached
+    bool PasswordNeeded = false; // ... because it asks for a password
 };
 
 class ResultsStore {

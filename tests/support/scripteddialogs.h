@@ -35,6 +35,13 @@ class ScriptedDialogs : public Dialogs {
     std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
     bool PrintSetup(QPrinter& printer) override;
     void InformationSound() override { ++Sounds; }
+    std::optional<QString> AskPassword(const QString& prompt) override {
+        PasswordPrompts << prompt;
+        if (PasswordAnswers.empty()) return std::nullopt;
+        const std::optional<QString> answer = PasswordAnswers.front();
+        PasswordAnswers.pop_front();
+        return answer;
+    }
 
     // Answers, consumed in order. A message box without a queued answer
     // is answered with its first button (OK for an error box) and recorded.
@@ -42,6 +49,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<FileAnswer>> FileAnswers; // nullopt: Cancel
     std::deque<std::optional<std::uint32_t>> ColorAnswers;
     std::deque<bool> PrintSetupAnswers;
+    std::deque<std::optional<QString>> PasswordAnswers; // nullopt (or none queued): Cancel
     // What the user sets in the print dialog before answering (printer, file,
     // orientation); runs for every print dialog shown.
     std::function<void(QPrinter&)> OnPrintSetup;
@@ -51,6 +59,7 @@ class ScriptedDialogs : public Dialogs {
     int ColorRequests = 0;
     int PrintSetupRequests = 0;
     int Sounds = 0;
+    QStringList PasswordPrompts;
 
   private:
     std::optional<FileDialogResult> AnswerFile(bool save, const FileDialogRequest& request);

@@ -3,6 +3,7 @@
 // as the program does; a run meant for a decimal-comma locale stops when that
 // locale is not installed, so that it cannot pass unnoticed under "C".
 #include <QApplication>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,11 @@ bool LocaleAsRequested() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's settings and the results database of the user's data
+    // folder are the test's own, never the user's.
+    const QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     QApplication app(argc, argv);
     if (!LocaleAsRequested()) return 1;
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,64 @@
+#pragma once
+// The results database in the main window: the "Results Database" group of
+// the Options page (where the records go, kept in the program's settings)
+// and the record that "Add Measured Data" stores. Storing runs on a worker
+// thread, one record after the other, so that a server that is away (libpq
+// waits up to its connect time-out) never holds the window; what came of it
+// is written to the instrument log.
+
+#include "results/resultslocation.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <functional>
+
+class Dialogs;
+struct ShownSample;
+class QLabel;
+class QLineEdit;
+
+struct ResultsControls {
+    QLineEdit* Location = nullptr; // empty: the default file; else a URL
+    QLabel* InUse = nullptr;       // the database the records go to, or what is wrong
+};
+
+struct ResultsHooks {
+    std::function<void(const QString&)> LogLine; // the instrument log (measuring)
+};
+
+class ResultsController {
+  public:
+    // The password question, when a server asks for one.
+    ResultsController(Dialogs& dialogs, const ResultsControls& controls, ResultsHooks hooks);
+    // Waits for a record under way.
+    ~ResultsController();
+    ResultsController(const ResultsController&) = delete;
+    ResultsController& operator=(const ResultsController&) = delete;
+
+    // The saved location into the field.
+    void LoadLocation();
+    // The field was left: the location is saved and shown.
+    void LocationEdited();
+    // Stores the sample's record (made now: time, station, new id) on the
+    // worker thread; the outcome comes to the log.
+    void Store(const ShownSample& shown);
+    // Waits until the records handed over are stored and their log lines written.
+    void WaitIdle();
+
+  private:
+    void ShowInUse();
+    void Report(const QString& line);
+    // The location in use, with the password typed for it.
+    ResultsLocation Where() const;
+    // Asks for the server's password; with one, the waiting records are delivered.
+    void AskPassword(const ResultsLocation& where);
+
+    Dialogs& dialogs_;
+
+    ResultsControls c_;
+    ResultsHooks hooks_;
+    QString password_; // typed for passwordFor_ (user@host:port/db); in memory only
+    QString passwordFor_;
+    QThreadPool worker_;
+    QObject context_; // the log lines of the worker arrive in its (the window's) thread
+};
