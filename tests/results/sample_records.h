@@ -47,7 +47,8 @@ inline ResultRecord FullRecord() {
     r.FitC0F = 1.1e-9;
     r.FitFsKHz = 2031.0;
     r.FitFpKHz = 2281.0;
-    r.Spectrum = QByteArray("FG1.0f\0\x01\x02\xff binary", 20);
+    static constexpr char kBytes[] = "FG1.0f\0\x01\x02\xff binary";
+    r.Spectrum = QByteArray(kBytes, sizeof kBytes - 1); // the NUL inside too
     r.Source = "/data/disc7.txt";
     r.SourceHash = ContentHash("disc 7");
     return r;
