@@ -1,7 +1,9 @@
 #include "evaluation/evaluationcontroller.h"
 
+#include "chart/fastgraph.h"
 #include "evaluation/fitdialog.h"
 #include "evaluation/results.h"
+#include "results/shownrecord.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -22,6 +24,12 @@ void EvaluationController::OpenFitWindow() {
             return std::pair{results_.FoundMin, results_.FoundMax};
         };
         context.ShowsAbsZTheta = hooks_.ShowsAbsZTheta;
+        context.Fitted = [this](const std::optional<BvdFit>& fit) {
+            keptFit_.reset();
+            if (fit)
+                keptFit_ = KeptFit{*fit, c_.Chart->Series[3].Points.Revision(),
+                                   c_.Chart->Series[4].Points.Revision()};
+        };
         fit_ = new FitDialog(*c_.Chart, context, c_.Window);
     }
     fit_->SetMode(static_cast<VibrationMode>(std::clamp(c_.Mode->currentIndex(), 0, 4)));
@@ -29,4 +37,17 @@ void EvaluationController::OpenFitWindow() {
     fit_->show();
     fit_->raise();
     fit_->activateWindow();
+}
+
+void EvaluationController::AddShownFit(ShownSample& s) const {
+    if (!keptFit_ || keptFit_->ZRevision != c_.Chart->Series[3].Points.Revision() ||
+        keptFit_->ThetaRevision != c_.Chart->Series[4].Points.Revision())
+        return;
+    const BvdFit& f = keptFit_->Fit;
+    s.FitR1Ohm = f.Circuit.R1;
+    s.FitL1H = f.Circuit.L1;
+    s.FitC1F = f.Circuit.C1;
+    s.FitC0F = f.Circuit.C0;
+    s.FitFsKHz = f.FsKHz;
+    s.FitFpKHz = f.FpKHz;
 }

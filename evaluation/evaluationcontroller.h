@@ -9,6 +9,7 @@
 // window builds the controls, forwards its handlers here and gives what the
 // other areas do for it as hooks.
 
+#include "evaluation/bvdfit.h"
 #include "evaluation/samplepage.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ struct DataTableHeader;
 struct MinMaxSearch;
 struct Results;
 struct SampleGeometry;
+struct ShownSample;
 
 struct EvaluationControls {
     TFastGraph* Chart = nullptr; // fastgraph1
@@ -155,6 +157,10 @@ class EvaluationController {
 
     // "Equivalent Circuit...": the fit's window, made at the first call.
     void OpenFitWindow();
+    // The equivalent circuit of the last fit into the record, when that fit
+    // converged for the spectrum shown; a new spectrum, an opened file or
+    // cleared results forget it.
+    void AddShownFit(ShownSample& s) const;
 
   private:
     // The search's f(min), f(max) and |Z|min kept when it found them.
@@ -170,4 +176,10 @@ class EvaluationController {
     EvaluationHooks hooks_;
     SamplePage sample_;
     FitDialog* fit_ = nullptr; // a child of the window
+    // The last fit and the revisions of |Z| and theta (series 3, 4) it was made for.
+    struct KeptFit {
+        BvdFit Fit;
+        std::uint64_t ZRevision = 0, ThetaRevision = 0;
+    };
+    std::optional<KeptFit> keptFit_;
 };

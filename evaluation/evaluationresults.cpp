@@ -66,6 +66,7 @@ void EvaluationController::ClearResults(unsigned items) {
         s.FoundMinZ = 0;
     }
     s.Shown &= ~items;
+    if ((items & kAllResults) == kAllResults) keptFit_.reset();
     ShowResults(s, items);
     // a verdict whose value went is re-judged at once: "---"
     if (judged() != judgedBefore) hooks_.CheckTolerances();
@@ -75,11 +76,12 @@ std::function<void()> EvaluationController::ResultsRestorer() {
     QStringList texts;
     for (const ResultLabel& r : ResultLabelsOf(c_))
         texts << r.Label->text();
-    return [this, texts, before = results_] {
+    return [this, texts, before = results_, fit = keptFit_] {
         const auto labels = ResultLabelsOf(c_);
         for (std::size_t i = 0; i < labels.size(); ++i)
             labels[i].Label->setText(texts[static_cast<qsizetype>(i)]);
         results_ = before;
+        keptFit_ = fit;
         hooks_.CheckTolerances();
     };
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -124,6 +125,9 @@ void FitDialog::SetMode(VibrationMode mode) {
 
 void FitDialog::RunFit() {
     fit_.reset();
+    const auto report = qScopeGuard([this] {
+        if (context_.Fitted) context_.Fitted(fit_);
+    });
     text_.clear();
     copyButton_->setEnabled(false);
     RemoveCurve();

@@ -25,6 +25,8 @@ struct FitDialogContext {
     std::function<std::optional<std::pair<double, double>>()> FoundMinMax;
     // Series 1 and 2 of the chart show |Z| and theta (the fitted curve fits their axes).
     std::function<bool()> ShowsAbsZTheta;
+    // After each "Fit": the fit, or none when it was refused.
+    std::function<void(const std::optional<BvdFit>&)> Fitted;
 };
 
 class FitDialog : public QDialog {

@@ -55,6 +55,7 @@ void TForm1::ConnectRecordsControls() {
     hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
     hooks.ShownQuality = [this](ShownSample& s) { quality_->AddShownQuality(s); };
     hooks.ShownZMin = [this] { return evaluation_->ZMinOhm(); };
+    hooks.ShownFit = [this](ShownSample& s) { evaluation_->AddShownFit(s); };
     hooks.StoreRecord = [this](const ShownSample& s) { results_->Store(s); };
     records_ = std::make_unique<RecordsController>(session_.records, session_.measuring, dialogs_,
                                                    OpenDialog1, SaveDialog1, c, std::move(hooks));

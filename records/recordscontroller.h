@@ -77,6 +77,8 @@ struct RecordsHooks {
     std::function<void(ShownSample&)> ShownQuality;
     // evaluation: |Z|min at the f(min) shown, when there is one
     std::function<std::optional<double>()> ShownZMin;
+    // evaluation: the equivalent-circuit fit made for the spectrum shown
+    std::function<void(ShownSample&)> ShownFit;
     // Stores the record of the sample as shown (results database).
     std::function<void(const ShownSample&)> StoreRecord;
 };

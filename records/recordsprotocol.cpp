@@ -104,6 +104,7 @@ ShownSample RecordsController::ShownRecord() const {
     s.QMech = c_.QMech->text();
     if (hooks_.ShownZMin) s.ZMinOhm = hooks_.ShownZMin();
     if (hooks_.ShownQuality) hooks_.ShownQuality(s);
+    if (hooks_.ShownFit) hooks_.ShownFit(s);
     s.Averaging = measuring_.Averaging;
     s.OscLevelV = measuring_.OscLevelVolts;
     s.BiasV = measuring_.BiasVolts;

@@ -59,6 +59,12 @@ ResultRecord RecordFromShown(const ShownSample& s, qint64 timeMs, const QString&
     r.Averaging = s.Averaging;
     r.OscLevelV = s.OscLevelV;
     r.BiasV = s.BiasV;
+    r.FitR1Ohm = s.FitR1Ohm;
+    r.FitL1H = s.FitL1H;
+    r.FitC1F = s.FitC1F;
+    r.FitC0F = s.FitC0F;
+    r.FitFsKHz = s.FitFsKHz;
+    r.FitFpKHz = s.FitFpKHz;
     r.Spectrum = s.Spectrum;
     return r;
 }

@@ -26,6 +26,8 @@ struct ShownSample {
     std::optional<int> Averaging;
     std::optional<double> OscLevelV, BiasV;
     QByteArray Spectrum; // the measurement chart as a diagram's bytes
+    // the equivalent-circuit fit made for this spectrum, if any
+    std::optional<double> FitR1Ohm, FitL1H, FitC1F, FitC0F, FitFsKHz, FitFpKHz;
 };
 
 // A number as a field or label shows it ("." or "," as the decimal mark);

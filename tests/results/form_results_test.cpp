@@ -2,6 +2,11 @@
 // measurement of the simulated analyzer stores the sample as shown, waits in
 // the outbox while the server is away, and a database the program cannot use
 // is reported in the instrument log while the protocol goes on.
+#include "app/misc.h"
+#include "chart/fastgraph.h"
+#include "evaluation/bvdfittext.h"
+#include "evaluation/fitdialog.h"
+#include "records/measurementfile.h"
 #include "records/protocol.h"
 #include "results/resultsdb.h"
 #include "results/shownrecord.h"
@@ -10,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <gmock/gmock.h>
 
 namespace {
@@ -211,6 +217,79 @@ TEST_P(ResultsWindow, APasswordIsAskedOnceAndWrittenNowhere) {
     EXPECT_TRUE(Read(config).contains(role.toUtf8()));
     EXPECT_FALSE(Read(config).contains("cret pw"));
     EXPECT_FALSE(Read(DefaultResultsPath()).contains("cret pw"));
+}
+
+// The equivalent-circuit fit made for the spectrum shown goes with the
+// record, as its window shows it; what forgets the fit leaves it NULL.
+TEST_P(ResultsWindow, TheFitMadeForTheSpectrumShownGoesWithTheRecord) {
+    TestDatabase test(GetParam());
+    UseDatabase(test.Url());
+    ResultsDb db(test.Location());
+    const auto newest = [&] { return db.Find(db.Query({}, 1).at(0).Id); };
+    const auto fit = [&] {
+        ui->buttonFitCircuit->click();
+        auto* d = form->findChild<FitDialog*>();
+        d->UseFoundResonance();
+        d->FitButton()->click();
+        return d;
+    };
+    const std::string diagram = appDir.file("shown.dia").toStdString();
+
+    FitDialog* d = fit();
+    ASSERT_TRUE(d->Result()) << d->Message().toStdString();
+    d->close();
+    AddMeasuredData();
+    const std::optional<ResultRecord> r = newest();
+    ASSERT_TRUE(r && r->FitR1Ohm && r->FitL1H && r->FitC1F && r->FitC0F && r->FitFsKHz && r->FitFpKHz);
+    const struct {
+        const char* caption;
+        std::string stored;
+    } shown[] = {
+        {"R1 [Ohm]", FormatSignificant(*r->FitR1Ohm, 5)},
+        {"L1 [mH]", FormatSignificant(*r->FitL1H * 1e3, 5)},
+        {"C1 [pF]", FormatSignificant(*r->FitC1F * 1e12, 5)},
+        {"C0 [nF]", FormatSignificant(*r->FitC0F * 1e9, 5)},
+        {"fs [kHz]", FormatFixed(1, 4, *r->FitFsKHz)},
+        {"fp [kHz]", FormatFixed(1, 4, *r->FitFpKHz)},
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(d->Value(s.caption).toStdString(), s.stored) << s.caption;
+    EXPECT_GT(*r->FitFpKHz, *r->FitFsKHz);
+    ui->fastgraph1->SaveToFile(QString::fromStdString(diagram));
+
+    // each of these forgets the fit: the next record has none
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } forgetting[] = {
+        {"a new spectrum", [&] { ui->Button6->click(); }},
+        {"an opened diagram",
+         [&] {
+             dialogs.FileAnswers = {FileAnswer{QString::fromStdString(diagram), measurementfile::Diagram}};
+             ui->Oeffnen1->trigger();
+         }},
+        {"a fit refused",
+         [&] {
+             ui->buttonFitCircuit->click();
+             d->FromField()->setText("240");
+             d->ToField()->setText("239");
+             d->FitButton()->click();
+             ASSERT_FALSE(d->Result());
+         }},
+    };
+    for (const auto& f : forgetting) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(fit()->Result());
+        f.act();
+        AddMeasuredData();
+        const std::optional<ResultRecord> next = newest();
+        ASSERT_TRUE(next);
+        EXPECT_NE(next->Id, r->Id);
+        for (const auto member : {&ResultRecord::FitR1Ohm, &ResultRecord::FitL1H, &ResultRecord::FitC1F,
+                                  &ResultRecord::FitC0F, &ResultRecord::FitFsKHz, &ResultRecord::FitFpKHz})
+            EXPECT_FALSE((*next).*member);
+    }
+    EXPECT_EQ(db.Count({}), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ResultsWindow, testing::ValuesIn(TestBackends()), BackendName);
