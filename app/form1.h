@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -229,6 +230,8 @@ class TForm1 : public QMainWindow {
     // ---- Results database (results area, ResultsController) ----
     // Waits until the records of "Add Measured Data" are stored and logged.
     void WaitForResultsDb();
+    // How often waiting records are offered to the server again (tests).
+    void SetResultsDeliveryInterval(std::chrono::milliseconds interval);
 
   signals:
     // Menu "Info": the About window shows itself, not modally.

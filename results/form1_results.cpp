@@ -38,9 +38,14 @@ void TForm1::ConnectResultsControls() {
     results_ =
         std::make_unique<ResultsController>(dialogs_, ResultsControls{location, inUse}, std::move(hooks));
     results_->LoadLocation();
+    results_->StartDelivery(); // records left waiting by an earlier run
     connect(location, &QLineEdit::editingFinished, this, [this] { results_->LocationEdited(); });
 }
 
 void TForm1::WaitForResultsDb() {
     results_->WaitIdle();
+}
+
+void TForm1::SetResultsDeliveryInterval(std::chrono::milliseconds interval) {
+    results_->SetDeliveryInterval(interval);
 }

@@ -19,21 +19,29 @@ QSettings ProgramSettings() {
                      QStringLiteral("quarvex"));
 }
 
+constexpr std::chrono::seconds kDeliveryInterval{60};
+
 QString RecordsWord(qint64 n) {
     return n == 1 ? QStringLiteral("1 record waits") : QString("%1 records wait").arg(n);
+}
+
+QString DeliveredLine(int delivered) {
+    return QString("Results database: %1 waiting record%2 delivered.")
+        .arg(delivered)
+        .arg(delivered == 1 ? "" : "s");
+}
+
+QString WaitingLine(qint64 waiting, const QString& problem) {
+    return QString("Results database: %1 for the server (%2).").arg(RecordsWord(waiting), problem);
 }
 
 // What came of storing one record, as the log says it; empty for nothing to say.
 QString OutcomeLine(const StoreOutcome& o) {
     QString line;
-    if (o.Delivered > 0)
-        line = QString("Results database: %1 waiting record%2 delivered.")
-                   .arg(o.Delivered)
-                   .arg(o.Delivered == 1 ? "" : "s");
+    if (o.Delivered > 0) line = DeliveredLine(o.Delivered);
     if (o.Waiting) {
         if (!line.isEmpty()) line += ' ';
-        line +=
-            QString("Results database: %1 for the server (%2).").arg(RecordsWord(o.WaitingCount), o.Problem);
+        line += WaitingLine(o.WaitingCount, o.Problem);
     }
     return line;
 }
@@ -43,9 +51,12 @@ QString OutcomeLine(const StoreOutcome& o) {
 ResultsController::ResultsController(Dialogs& dialogs, const ResultsControls& controls, ResultsHooks hooks)
     : dialogs_(dialogs), c_(controls), hooks_(std::move(hooks)) {
     worker_.setMaxThreadCount(1); // one record after the other, in order
+    deliveryTimer_.setInterval(kDeliveryInterval);
+    QObject::connect(&deliveryTimer_, &QTimer::timeout, &context_, [this] { TryDelivery(); });
 }
 
 ResultsController::~ResultsController() {
+    deliveryTimer_.stop();
     worker_.waitForDone();
 }
 
@@ -93,23 +104,7 @@ void ResultsController::AskPassword(const ResultsLocation& where) {
     if (!password || password->isEmpty()) return;
     password_ = *password;
     passwordFor_ = where.Url();
-    ResultsLocation with = where;
-    with.Password = password_;
-    worker_.start([this, with] {
-        QString line;
-        try {
-            const int delivered = ResultsStore(with).Deliver();
-            if (delivered > 0)
-                line = QString("Results database: %1 waiting record%2 delivered.")
-                           .arg(delivered)
-                           .arg(delivered == 1 ? "" : "s");
-        } catch (const std::exception& e) {
-            line = QString("Results database: %1; the records still wait.").arg(e.what());
-        }
-        if (!line.isEmpty())
-            QMetaObject::invokeMethod(
-                &context_, [this, line] { Report(line); }, Qt::QueuedConnection);
-    });
+    TryDelivery();
 }
 
 void ResultsController::Store(const ShownSample& shown) {
@@ -124,17 +119,20 @@ void ResultsController::Store(const ShownSample& shown) {
     worker_.start([this, where, record] {
         QString line;
         bool askPassword = false;
+        qint64 waiting = -1; // unknown
         try {
             const StoreOutcome outcome = ResultsStore(where).Add(record);
             line = OutcomeLine(outcome);
             askPassword = outcome.PasswordNeeded;
+            waiting = outcome.Waiting ? outcome.WaitingCount : 0;
         } catch (const std::exception& e) {
             line = QString("Results database: %1; the record was not stored.").arg(e.what());
         }
         QMetaObject::invokeMethod(
             &context_,
-            [this, line, askPassword, where] {
+            [this, line, askPassword, where, waiting] {
                 Report(line);
+                if (waiting >= 0) KeepDelivering(waiting);
                 if (askPassword) AskPassword(where);
             },
             Qt::QueuedConnection);
@@ -147,4 +145,79 @@ void ResultsController::WaitIdle() {
         worker_.waitForDone();
         QCoreApplication::sendPostedEvents(&context_);
     } while (worker_.activeThreadCount() > 0);
+}
+
+void ResultsController::StartDelivery() {
+    TryDelivery();
+}
+
+void ResultsController::SetDeliveryInterval(std::chrono::milliseconds interval) {
+    deliveryTimer_.setInterval(interval);
+}
+
+void ResultsController::TryDelivery() {
+    if (delivering_) {
+        deliverAgain_ = true;
+        return;
+    }
+    ResultsLocation where;
+    try {
+        where = Where();
+    } catch (const ResultsError&) {
+        deliveryTimer_.stop(); // nowhere to deliver to: said when a record is stored
+        return;
+    }
+    if (where.Kind != ResultsLocation::PostgreSQL) {
+        deliveryTimer_.stop();
+        return;
+    }
+    delivering_ = true;
+    worker_.start([this, where] {
+        int delivered = 0;
+        qint64 waiting = 0;
+        QString problem;
+        try {
+            const ResultsStore store(where);
+            waiting = store.Waiting();
+            if (waiting > 0) {
+                try {
+                    delivered = ResultsStore(where).Deliver();
+                } catch (const ResultsError& e) {
+                    problem = QString::fromStdString(e.what());
+                }
+                waiting = store.Waiting();
+            }
+        } catch (const std::exception& e) {
+            // the outbox itself cannot be read: nothing to try again
+            problem = QString::fromStdString(e.what());
+            waiting = -1;
+        }
+        QMetaObject::invokeMethod(
+            &context_, [this, delivered, waiting, problem] { Delivered(delivered, waiting, problem); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ResultsController::Delivered(int delivered, qint64 waiting, const QString& problem) {
+    delivering_ = false;
+    if (delivered > 0) Report(DeliveredLine(delivered));
+    if (waiting < 0) {
+        Report(QString("Results database: %1; the records still wait.").arg(problem));
+        deliveryTimer_.stop();
+    } else if (waiting > 0 && !problem.isEmpty() && waiting != waitingSaid_) {
+        Report(WaitingLine(waiting, problem));
+    }
+    if (waiting >= 0) KeepDelivering(waiting);
+    if (deliverAgain_) {
+        deliverAgain_ = false;
+        TryDelivery();
+    }
+}
+
+void ResultsController::KeepDelivering(qint64 waiting) {
+    waitingSaid_ = waiting;
+    if (waiting == 0)
+        deliveryTimer_.stop();
+    else if (!deliveryTimer_.isActive())
+        deliveryTimer_.start();
 }

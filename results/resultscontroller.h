@@ -4,12 +4,15 @@
 // and the record that "Add Measured Data" stores. Storing runs on a worker
 // thread, one record after the other, so that a server that is away (libpq
 // waits up to its connect time-out) never holds the window; what came of it
-// is written to the instrument log.
+// is written to the instrument log. While records wait in the outbox, the
+// worker tries to deliver them at an interval, without the user.
 
 #include "results/resultslocation.h"
 
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 
 class Dialogs;
@@ -44,6 +47,12 @@ class ResultsController {
     void Store(const ShownSample& shown);
     // Waits until the records handed over are stored and their log lines written.
     void WaitIdle();
+    // At the window's start: the waiting records, if any, are delivered on
+    // the worker thread or the log says how many wait; then delivery is
+    // tried again at the interval until none waits.
+    void StartDelivery();
+    // How often delivery is tried while records wait (60 s unless set).
+    void SetDeliveryInterval(std::chrono::milliseconds interval);
 
   private:
     void ShowInUse();
@@ -52,6 +61,12 @@ class ResultsController {
     ResultsLocation Where() const;
     // Asks for the server's password; with one, the waiting records are delivered.
     void AskPassword(const ResultsLocation& where);
+    // One delivery of the waiting records on the worker thread.
+    void TryDelivery();
+    // What came of it; a count of waiting records is logged when it changed.
+    void Delivered(int delivered, qint64 waiting, const QString& problem);
+    // Tried again at the interval while records wait.
+    void KeepDelivering(qint64 waiting);
 
     Dialogs& dialogs_;
 
@@ -60,5 +75,9 @@ class ResultsController {
     QString password_; // typed for passwordFor_ (user@host:port/db); in memory only
     QString passwordFor_;
     QThreadPool worker_;
-    QObject context_; // the log lines of the worker arrive in its (the window's) thread
+    QTimer deliveryTimer_;
+    bool delivering_ = false;   // a delivery is under way
+    bool deliverAgain_ = false; // ... and another was asked for meanwhile
+    qint64 waitingSaid_ = 0;    // the number of waiting records the log said last
+    QObject context_;           // the log lines of the worker arrive in its (the window's) thread
 };

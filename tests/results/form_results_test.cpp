@@ -13,9 +13,11 @@
 #include "tests/quality/qualityform.h"
 #include "tests/results/backends.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gmock/gmock.h>
 
 namespace {
@@ -176,6 +178,57 @@ TEST_P(ResultsWindow, RecordWaitsWhileTheServerIsAwayAndArrivesOnce) {
     ResultsDb db(test.Location());
     EXPECT_EQ(db.Count({}), 2);
     EXPECT_EQ(db.Count({.SampleText = "A"}), 2);
+}
+
+// Records left waiting by an earlier run: the window's start says how many
+// wait, tries again at its interval without saying it again, and delivers
+// them once the server is back, with no user action and none twice.
+TEST_P(ResultsWindow, WaitingRecordsAreDeliveredWithoutTheUser) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server can be away";
+    TestDatabase test(GetParam());
+    UseDatabase(test.Url());
+    ASSERT_EQ(PgCluster("stop"), 0);
+    auto restart = qScopeGuard([] { PgCluster("start"); });
+    AddMeasuredData();
+    const QStringList protocol = AddMeasuredData();
+    EXPECT_EQ(protocol.back(), ExpectedLine());
+    ASSERT_EQ(Log().size(), 2);
+    EXPECT_THAT(Log()[1].toStdString(),
+                testing::StartsWith("Results database: 2 records wait for the server ("));
+
+    session.records.ProtocolDirty = false;
+    form.reset();
+    Start(); // the location was kept; the server is still away
+    form->WaitForResultsDb();
+    ASSERT_EQ(Log().size(), 1);
+    EXPECT_THAT(Log()[0].toStdString(),
+                testing::StartsWith("Results database: 2 records wait for the server (cannot reach"));
+    form->SetResultsDeliveryInterval(std::chrono::milliseconds(100));
+    QTest::qWait(1000); // tried again meanwhile
+    form->WaitForResultsDb();
+    EXPECT_EQ(Log().size(), 1);
+
+    const QString protocolShown = ui->Memo1->toPlainText();
+    ASSERT_EQ(PgCluster("start"), 0);
+    restart.dismiss();
+    QElapsedTimer deadline;
+    deadline.start();
+    while (Log().size() < 2 && deadline.elapsed() < 30000)
+        QTest::qWait(50);
+    ASSERT_EQ(Log().size(), 2);
+    EXPECT_EQ(Log()[1], "Results database: 2 waiting records delivered.");
+    QTest::qWait(500); // further tries find nothing waiting
+    form->WaitForResultsDb();
+    EXPECT_EQ(Log().size(), 2);
+    EXPECT_EQ(ui->Memo1->toPlainText(), protocolShown);
+    ResultsDb db(test.Location());
+    const std::vector<ResultRecord> stored = db.Query({}, 10);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_NE(stored[0].Id, stored[1].Id);
+    EXPECT_EQ(db.Count({.SampleText = "A"}), 2);
+    ResultsLocation outbox;
+    outbox.Path = DefaultResultsPath();
+    EXPECT_EQ(ResultsDb(outbox).Count({}, RecordTable::Outbox), 0);
 }
 
 // A server that asks for a password (none in ~/.pgpass): the record waits, the
