@@ -6,6 +6,7 @@
 #include "cli/measure.h"
 #include "cli/measurementload.h"
 #include "cli/resultscommands.h"
+#include "cli/resulttype.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -65,13 +66,15 @@ int MeasureCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     sigaction(SIGTERM, &on, &previous.Term);
     const bool record = args.Has("record");
     if (!record)
-        for (const char* text : {"sample", "type", "material", "operator", "notes"})
+        for (const char* text : {"sample", "type", "catalogue", "material", "operator", "notes"})
             if (args.Has(text))
                 throw CliUsageError(QString("--%1 is for the record: only with --record").arg(text));
+    // an unknown type ends the command before anything is measured
+    const std::optional<SampleType> type = record ? RecordTypeOf(args) : std::nullopt;
     MeasureConditions used;
     const int rc = Measure(args, out, err, interrupted, record ? &used : nullptr);
     if (rc == kCliStopped && interruptSignal != 0) return 128 + interruptSignal;
-    if (rc == kCliOk && record) return RecordMeasurement(args, args.Text("out"), used, out, err);
+    if (rc == kCliOk && record) return RecordMeasurement(args, args.Text("out"), used, type, out, err);
     return rc;
 }
 

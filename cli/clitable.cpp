@@ -65,6 +65,9 @@ const CliOption kMode{.Name = "mode", .ValueName = kModeValue, .Needs = kModes, 
 
 const CliOption kDb{.Name = "db", .ValueName = "URL", .Needs = "needs a database URL", .Accepts = IsNotEmpty};
 
+const CliOption kCatalogue{
+    .Name = "catalogue", .ValueName = "FILE", .Needs = "needs a file name", .Accepts = IsNotEmpty};
+
 // The help of the searches, in the help of each command that takes them.
 #define RESULTS_FILTER_HELP                                                                                  \
     "    --type T --operator O --station S   records of that sample type, operator,\n"                       \
@@ -269,7 +272,7 @@ const std::vector<CliCommand>& CliCommandTable() {
         {.Name = "measure",
          .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
                       "[--spot KHZ] --out FILE.dia [--record [--sample NAME] [--type T]",
-                      "[--material M] [--operator O] [--notes TEXT] [--db URL]]"},
+                      "[--catalogue FILE] [--material M] [--operator O] [--notes TEXT] [--db URL]]"},
          .Help = "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
                  "          [--spot KHZ] --out FILE.dia\n"
                  "                                    read a new spectrum from the analyzer as\n"
@@ -291,7 +294,10 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    results database, with the averaging,\n"
                  "                                    oscillator level and bias it ran with\n"
                  "    --sample NAME --type T --material M --operator O --notes TEXT\n"
-                 "                                    the record's texts (with --record)\n",
+                 "                                    the record's texts (with --record); the\n"
+                 "                                    type's tolerances and verdicts come from\n"
+                 "                                    the catalogue QC.txt of the program\n"
+                 "                                    folder, or --catalogue FILE\n",
          .Options = {{.Name = "connect",
                       .ValueName = "ADDRESS",
                       .Needs = "needs an address",
@@ -321,6 +327,7 @@ const std::vector<CliCommand>& CliCommandTable() {
                      Text("material", "M"),
                      Text("operator", "O"),
                      Text("notes", "TEXT"),
+                     kCatalogue,
                      kDb,
                      {.Name = "evaluate", .Reserved = true},
                      {.Name = "mode", .Reserved = true}},
@@ -328,8 +335,8 @@ const std::vector<CliCommand>& CliCommandTable() {
          .Pairs = {{"from", "to"}},
          .Run = MeasureCommand},
         {.Name = "results add",
-         .Synopsis = {"results add FILE [--sample NAME] [--type T] [--material M] [--operator O]",
-                      "[--notes TEXT] [--db URL]"},
+         .Synopsis = {"results add FILE [--sample NAME] [--type T] [--catalogue FILE] [--material M]",
+                      "[--operator O] [--notes TEXT] [--db URL]"},
          .Help = "  results add FILE [OPTIONS]        store the sample measured in FILE (diagram\n"
                  "                                    or data table) as a record of the results\n"
                  "                                    database and print its id; a data table's\n"
@@ -337,9 +344,12 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    what it lacks is evaluated as evaluate does\n"
                  "    --sample NAME --type T --material M --operator O --notes TEXT\n"
                  "                                    instead of what the file says\n"
+                 "    --catalogue FILE                where --type's tolerances are (default:\n"
+                 "                                    QC.txt of the program folder); the\n"
+                 "                                    verdicts are judged against them\n"
                  "    --db URL                        the results database\n",
          .Options = {Text("sample", "NAME"), Text("type", "T"), Text("material", "M"), Text("operator", "O"),
-                     Text("notes", "TEXT"), kDb},
+                     Text("notes", "TEXT"), kCatalogue, kDb},
          .Files = {"FILE"},
          .FilesProblem = "results add takes one diagram or data table file",
          .Run = ResultsAddCommand},

@@ -4,6 +4,7 @@
 #include "cli/clicommands.h"
 #include "cli/measure.h"
 #include "cli/resultrecordfile.h"
+#include "cli/resulttype.h"
 #include "results/resultsdb.h"
 #include "results/resultsstore.h"
 #include "results/resultstats.h"
@@ -174,15 +175,18 @@ bool IsResultsQuantity(const QString& text) {
 }
 
 int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
+    const std::optional<SampleType> type = RecordTypeOf(args);
     ResultRecord r = RecordFromFile(args.Files[0], TextsOf(args));
+    if (type) ApplyRecordType(r, *type);
     r.SourceHash.clear(); // a record added on purpose is one, even of a file imported before
     r.TimeMs = QDateTime::currentMSecsSinceEpoch();
     return Store(args, r, out, err);
 }
 
 int RecordMeasurement(const CliArgs& args, const QString& fileName, const MeasureConditions& used,
-                      QTextStream& out, QTextStream& err) {
+                      const std::optional<SampleType>& type, QTextStream& out, QTextStream& err) {
     ResultRecord r = RecordFromFile(fileName, TextsOf(args));
+    if (type) ApplyRecordType(r, *type);
     r.Averaging = args.Has("average") ? static_cast<int>(*args.Number("average")) : used.Averaging;
     r.OscLevelV = used.OscLevelV;
     r.BiasV = used.BiasV;

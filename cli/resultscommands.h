@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class CliArgs;
 class QTextStream;
@@ -22,6 +23,7 @@ constexpr int kImportBatch = 100;
 
 class ResultsDb;
 struct MeasureConditions;
+struct SampleType;
 
 // What an import did: files stored, files whose content was there already,
 // damaged files (each named through `skipped`, in the order given).
@@ -34,9 +36,10 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
                          const std::function<void(const QString&)>& skipped);
 
 // Stores the measurement just saved to `fileName` as a record with the
-// texts of args and the analyzer settings it ran with (measure --record).
+// texts of args, the analyzer settings it ran with and the sample type
+// looked up before measuring, if any (measure --record).
 int RecordMeasurement(const CliArgs& args, const QString& fileName, const MeasureConditions& used,
-                      QTextStream& out, QTextStream& err);
+                      const std::optional<SampleType>& type, QTextStream& out, QTextStream& err);
 
 // Whether the text is a date (YYYY-MM-DD) or a local date and time (YYYY-MM-DDTHH:MM[:SS]).
 bool IsResultsDate(const QString& text);

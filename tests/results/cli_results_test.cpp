@@ -5,10 +5,12 @@
 #include "app/textfile.h"
 #include "chart/chartmodel.h"
 #include "cli/clicommands.h"
+#include "quality/sampletype.h"
 #include "records/datatable.h"
 #include "results/resultsdb.h"
 #include "tests/cli/clirun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +66,18 @@ void WriteTable(const QString& path, const QString& sample, double shift = 0) {
 
 class ResultsCli : public testing::TestWithParam<Backend> {
   protected:
+    // The program folder's catalogue holds the types the tests name, with
+    // nothing to judge (nominal 0).
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(AppDir()));
+        const auto unjudged = [](const QString& name) {
+            return SampleType{name, "0", "0", "0", "0", "0", "0", ""};
+        };
+        WriteTextLines(AppDir() + "/QC.txt", CatalogueLines({unjudged("PZT-A"), unjudged("PZT-B")}));
+        qputenv("QUARVEX_APPDIR", AppDir().toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("QUARVEX_APPDIR"); }
+    QString AppDir() const { return test.Folder() + "/app"; }
     int Run(QStringList args) {
         out_.clear();
         err_.clear();
@@ -265,6 +279,95 @@ TEST_P(ResultsCli, AMeasurementsRecordHoldsItsTextsAndSettings) {
     ASSERT_EQ(Run({"measure", "--connect", "sim0", "--out", Path("n.dia"), "--sample", "disc 8"}), kCliUsage);
     EXPECT_THAT(err_.toStdString(), testing::HasSubstr("--sample is for the record: only with --record"));
     EXPECT_FALSE(QFile::exists(Path("n.dia")));
+}
+
+// --type takes the type's tolerances from the catalogue (QC.txt of the
+// program folder, or --catalogue) and judges C, tan delta and keff against
+// them; a type the catalogue lacks stores nothing.
+TEST_P(ResultsCli, ATypesTolerancesAndVerdictsComeFromTheCatalogue) {
+    const QString appDir = AppDir();
+    const QString other = Path("other QC.txt");
+    // the sample: C 1.2346 nF, tan delta 143.25e-4, keff 45.68 %
+    WriteTextLines(appDir + "/QC.txt", CatalogueLines({
+                                           {"PZT-A", "9", "1", "9", "1", "9", "1", ""}, // the last one counts
+                                           {"PZT-B", "1", "0.1", "100", "10", "40", "1", ""},
+                                           {"PZT-A", "1,25", "0.1", "150", "30", "47", "2.5", ""},
+                                       }));
+    WriteTextLines(other, CatalogueLines({{"PZT-C", "1.2", "0.01", "140", "10", "0", "0", ""}}));
+    WriteTable(Path("s.txt"), "s");
+    const QStringList add{"results", "add", Path("s.txt")};
+    const QStringList measure{"measure", "--connect", "sim0", "--out", Path("r.dia"), "--record"};
+    const QJsonValue none;
+    const struct {
+        QStringList args;
+        int status;
+        QJsonObject expected; // of the record stored
+        QString message = {}; // on standard error
+    } cases[] = {
+        {add + QStringList{"--type", "PZT-A"},
+         kCliOk,
+         {{"type", "PZT-A"},
+          {"c_nominal_nF", 1.25},
+          {"c_tolerance_nF", 0.1},
+          {"tan_delta_nominal_e4", 150},
+          {"tan_delta_tolerance_e4", 30},
+          {"keff_nominal_percent", 47},
+          {"keff_tolerance_percent", 2.5},
+          {"verdict_c", "OK"},
+          {"verdict_tan_delta", "OK"},
+          {"verdict_keff", "OK"}}},
+        {add + QStringList{"--type", "PZT-B"},
+         kCliOk,
+         {{"type", "PZT-B"},
+          {"verdict_c", "DEFECT"},
+          {"verdict_tan_delta", "DEFECT"},
+          {"verdict_keff", "DEFECT"}}},
+        {add + QStringList{"--type", "PZT-C", "--catalogue", other},
+         kCliOk,
+         {{"type", "PZT-C"},
+          {"c_nominal_nF", 1.2},
+          {"keff_nominal_percent", 0},
+          {"verdict_c", "DEFECT"},
+          {"verdict_tan_delta", "OK"},
+          {"verdict_keff", none}}}, // a nominal of 0 is not judged
+        {add,
+         kCliOk,
+         {{"type", ""},
+          {"c_nominal_nF", none},
+          {"verdict_c", none},
+          {"verdict_tan_delta", none},
+          {"verdict_keff", none}}},
+        {add + QStringList{"--type", "PZT-C"}, kCliFailed, {}, "holds no type \"PZT-C\""},
+        {add + QStringList{"--type", "PZT-A", "--catalogue", Path("none.txt")},
+         kCliFailed,
+         {},
+         Path("none.txt")},
+        {measure + QStringList{"--type", "PZT-A"},
+         kCliOk,
+         {{"type", "PZT-A"}, {"keff_tolerance_percent", 2.5}}},
+        {measure + QStringList{"--type", "PZT-X"}, kCliFailed, {}, appDir + "/QC.txt"},
+    };
+    qint64 stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QFile::remove(Path("r.dia"));
+        const int status = Run(c.args);
+        const std::string err = err_.toStdString();
+        EXPECT_EQ(status, c.status) << err;
+        const QJsonArray all = Query();
+        if (c.status != kCliOk) {
+            EXPECT_THAT(err, testing::HasSubstr(c.message.toStdString()));
+            EXPECT_THAT(err,
+                        testing::HasSubstr("\"" + c.args[c.args.indexOf("--type") + 1].toStdString() + "\""));
+            EXPECT_EQ(all.size(), stored);              // nothing stored
+            EXPECT_FALSE(QFile::exists(Path("r.dia"))); // nor measured
+            continue;
+        }
+        ASSERT_EQ(all.size(), ++stored);
+        const QJsonObject r = all[0].toObject(); // the newest
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            EXPECT_EQ(r[it.key()], it.value()) << it.key().toStdString();
+    }
 }
 
 // The server away: results add keeps the record in the outbox of the local
