@@ -6,6 +6,7 @@
 #include "chart/fastgraph.h"
 #include "evaluation/bvdfittext.h"
 #include "evaluation/fitdialog.h"
+#include "records/datatable.h"
 #include "records/measurementfile.h"
 #include "records/protocol.h"
 #include "results/resultsdb.h"
@@ -16,9 +17,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <gmock/gmock.h>
+#include <iostream>
+#include <set>
 
 namespace {
 
@@ -343,6 +347,96 @@ TEST_P(ResultsWindow, TheFitMadeForTheSpectrumShownGoesWithTheRecord) {
             EXPECT_FALSE((*next).*member);
     }
     EXPECT_EQ(db.Count({}), 4);
+}
+
+// A data table of a sample as the window saves it, its |Z| minimum moved
+// by `shift` so that each file's content differs.
+void WriteTable(const QString& path, const QString& sample, double shift) {
+    DataTableHeader h;
+    h.Date = "14.03.2026";
+    h.Time = "09:26:53";
+    h.SampleName = sample;
+    h.Geometry = "disc";
+    h.DistanceMM = "1.000";
+    h.AreaMM2 = "78.540";
+    h.SpotKHz = "1.000";
+    h.Capacity = "1.2346";
+    h.LossTangent = "143.25";
+    h.ModeName = "kt  ";
+    h.YTitle = "|Z| [Ohm]";
+    h.Y2Title = "theta [°]";
+    std::vector<DataTableRow> rows;
+    for (const auto& [x, z] : std::vector<std::pair<double, double>>{
+             {1800, 400}, {2000, 10 + shift}, {2100, 300}, {2280, 9000}, {2500, 500}})
+        rows.push_back({x, z, -80});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ToWin1252(DataTableLines(h, rows).join("\r\n") + "\r\n"));
+}
+
+// Two quarvex-cli programs import 1000 data tables each while the window
+// stores records through "Add Measured Data": every record there, none twice.
+TEST_P(ResultsWindow, TwoProgramsAndTheWindowWriteAtOnce) {
+    constexpr int kEach = 1000;
+    TestDatabase test(GetParam());
+    UseDatabase(test.Url());
+    QStringList files[2];
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kEach; ++i) {
+            const QString name = QString("w%1-%2").arg(w).arg(i);
+            WriteTable(test.Folder() + "/" + name + ".txt", name, w * kEach + i);
+            files[w] << test.Folder() + "/" + name + ".txt";
+        }
+    AddMeasuredData(); // the protocol's heading comes with the first line
+    int added = 1;
+    const int protocolBefore = ui->Memo1->toPlainText().split(u'\n').size();
+
+    QProcess writers[2];
+    QElapsedTimer took;
+    took.start();
+    for (int w = 0; w < 2; ++w)
+        writers[w].start(QUARVEX_CLI, QStringList{"results", "import", "--db", test.Url()} + files[w]);
+    for (QProcess& p : writers)
+        ASSERT_TRUE(p.waitForStarted());
+    // the window stores one record after the other as long as the programs
+    // write (and at least 20)
+    const auto writing = [&] {
+        return writers[0].state() != QProcess::NotRunning || writers[1].state() != QProcess::NotRunning;
+    };
+    while ((writing() || added < 20) && took.elapsed() < 300000) {
+        ui->Button2->click();
+        form->WaitForResultsDb();
+        ++added;
+        QApplication::processEvents(); // the programs' ends are noticed here
+    }
+    for (QProcess& p : writers) {
+        // against a hang only (false for a program that ended already)
+        ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(300000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), "1000 imported, 0 there already, 0 skipped\n");
+    }
+    std::cout << "two programs of " << kEach << " records each and " << added
+              << " of the window: " << took.elapsed() << " ms\n";
+
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(ui->Memo1->toPlainText().split(u'\n').size(), protocolBefore + added - 1);
+    ResultsDb db(test.Location());
+    EXPECT_EQ(db.Count({}), 2 * kEach + added);
+    EXPECT_EQ(db.Count({.SampleText = "w"}), 2 * kEach);
+    std::set<QString> ids, samples;
+    int window = 0;
+    for (qint64 offset = 0; offset < 2 * kEach + added; offset += 500)
+        for (const ResultRecord& r : db.Query({}, 500, offset)) {
+            ids.insert(r.Id);
+            if (r.Sample == "A")
+                ++window;
+            else
+                samples.insert(r.Sample);
+        }
+    EXPECT_EQ(ids.size(), 2u * kEach + added);
+    EXPECT_EQ(samples.size(), 2u * kEach);
+    EXPECT_EQ(window, added);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ResultsWindow, testing::ValuesIn(TestBackends()), BackendName);
