@@ -71,6 +71,7 @@ void ResultsController::LocationEdited() {
     if (text == settings.value(kLocationKey).toString()) return;
     settings.setValue(kLocationKey, text);
     ShowInUse();
+    TryDelivery(); // waiting records go to the new server, if it answers
 }
 
 void ResultsController::ShowInUse() {
@@ -177,11 +178,11 @@ void ResultsController::TryDelivery() {
         qint64 waiting = 0;
         QString problem;
         try {
-            const ResultsStore store(where);
+            ResultsStore store(where);
             waiting = store.Waiting();
             if (waiting > 0) {
                 try {
-                    delivered = ResultsStore(where).Deliver();
+                    delivered = store.Deliver();
                 } catch (const ResultsError& e) {
                     problem = QString::fromStdString(e.what());
                 }
