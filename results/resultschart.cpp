@@ -108,7 +108,7 @@ ControlLines ComputeControlLines(const ResultStats& stats, std::optional<Toleran
 
 void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points,
                        std::optional<ToleranceBand> band, const QString& quantityTitle) {
-    ResetChart(chart, quantityTitle);
+    ResetChart(chart, QStringLiteral("Control chart: ") + quantityTitle);
     chart.ShowPoints = true;
     chart.YAxis.Title = quantityTitle;
     chart.XAxis.Title = QStringLiteral("Sample in time order");
@@ -206,7 +206,7 @@ HistogramBins ChooseBins(const std::vector<double>& values) {
 
 void BuildHistogram(ChartModel& chart, const std::vector<ResultPoint>& points,
                     std::optional<ToleranceBand> band, const QString& quantityTitle) {
-    ResetChart(chart, quantityTitle);
+    ResetChart(chart, QStringLiteral("Histogram: ") + quantityTitle);
     chart.ShowPoints = false;
     chart.XAxis.Title = quantityTitle;
     chart.YAxis.Title = QStringLiteral("Count");

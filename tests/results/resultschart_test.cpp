@@ -200,8 +200,9 @@ TEST(ResultsControlChart, OneValueEqualValuesAndNoneDrawValidCharts) {
         for (ChartModel* c : {&control, &histogram}) {
             EXPECT_TRUE(AxisValid(c->XAxis.Min, c->XAxis.Max, false));
             EXPECT_TRUE(AxisValid(c->YAxis.Min, c->YAxis.Max, false));
-            EXPECT_EQ(c->Title, k.Values.empty() ? QString("No values") : QString("eps"));
         }
+        EXPECT_EQ(control.Title, k.Values.empty() ? QString("No values") : QString("Control chart: eps"));
+        EXPECT_EQ(histogram.Title, k.Values.empty() ? QString("No values") : QString("Histogram: eps"));
         if (k.Values.size() > 1) { // sd 0: both sigma lines on the mean
             const auto lines = OverlayLines(control);
             EXPECT_EQ(lines[1].first, k.Values[0]);
