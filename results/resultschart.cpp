@@ -121,20 +121,18 @@ void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points
                             .left(ChartModel::MaxTitleLength);
 
     const std::size_t n = points.size();
+    const bool marked = n <= kMarkedPointsMax;
+    chart.ShowPoints = marked;
     TFastSeries& values = UseSeries(chart, kControlValueSeries, kValueColor, 1);
-    TFastSeries& out = UseSeries(chart, kControlOutSeries, kOutColor, 2);
     values.Points.reserve(n);
     double lo = points.front().Value, hi = lo;
+    std::vector<TFastPoint> outs;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(i + 1), y = points[i].Value;
         values.Points.Append(x, y);
         lo = std::min(lo, y);
         hi = std::max(hi, y);
-        if (band && OutOfBand(y, *band)) {
-            // a point that is not a number between two lifts the pen: red squares only
-            out.Points.Append(x, y);
-            out.Points.Append(kNaN, kNaN);
-        }
+        if (band && OutOfBand(y, *band)) outs.push_back({x, y});
     }
 
     const ControlLines lines = ComputeControlLines(ComputeStats(PointValues(points), band), band);
@@ -152,6 +150,19 @@ void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points
     chart.XAxis.Min = x0;
     chart.XAxis.Max = x1;
     SetPaddedRange(chart.YAxis, lo, hi);
+
+    // a point that is not a number between two marks lifts the pen
+    TFastSeries& out = UseSeries(chart, kControlOutSeries, kOutColor, marked ? 2 : 3);
+    const double half = (chart.YAxis.Max - chart.YAxis.Min) * 0.015;
+    for (const TFastPoint& p : outs) {
+        if (marked) {
+            out.Points.Append(p.X, p.Y);
+        } else {
+            out.Points.Append(p.X, p.Y - half);
+            out.Points.Append(p.X, p.Y + half);
+        }
+        out.Points.Append(kNaN, kNaN);
+    }
 }
 
 std::optional<std::size_t> ControlPointAt(const ChartModel& chart, std::size_t pointCount, int L0, int T0,

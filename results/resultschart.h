@@ -22,7 +22,12 @@
 // The series of the control chart. Its lines are overlays on the value
 // series, so that they draw as lines while the values show their points.
 constexpr int kControlValueSeries = 1; // every value, blue
-constexpr int kControlOutSeries = 2;   // the values out of tolerance, red, each a point of its own
+constexpr int kControlOutSeries = 2;   // the values out of tolerance, red, each a mark of its own
+// Up to this many values each shows its square, and a value out of tolerance
+// a red one. More values would only make one blot of squares (and cost a
+// drawn square each): they are drawn as a line, and each value out of
+// tolerance as a short red upright bar.
+constexpr std::size_t kMarkedPointsMax = 1000;
 
 // The colours of both charts (0x00BBGGRR).
 constexpr TColor kValueColor = clBlue;
@@ -43,6 +48,9 @@ ControlLines ComputeControlLines(const ResultStats& stats, std::optional<Toleran
 // Fills the chart (any model: a view's or one for a printer) with the control
 // chart of the points, which are in time order. Everything the chart held
 // before goes. The y range takes in the values and every line.
+// The red series holds the values' points, each followed by one that is not
+// a number (the pen lifts); with more than kMarkedPointsMax values each value
+// is a bar from 1.5 % of the y range below it to as much above.
 void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points,
                        std::optional<ToleranceBand> band, const QString& quantityTitle);
 

@@ -242,4 +242,44 @@ TEST(ResultsControlChart, RedPointsAreRedInThePictureAndThePointUnderTheMouseIsF
     EXPECT_EQ(ControlPointAt(c, values.size(), 0, 0, 5, 5, 6), std::nullopt);
 }
 
+TEST(ResultsControlChart, ManyValuesAreALineWithRedBarsOutOfTolerance) {
+    // 2000 values inside 10 +- 2, two of them out
+    std::vector<double> values;
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(10 + std::sin(i * 0.1));
+    values[500] = 13;
+    values[1500] = 6;
+    ChartModel c;
+    BuildControlChart(c, Points(values), ToleranceBand{10, 2}, "C [nF]");
+    EXPECT_FALSE(c.ShowPoints);
+    const TFastPointList& red = c.Series[kControlOutSeries].Points;
+    ASSERT_EQ(red.size(), 6u);
+    const double half = (c.YAxis.Max - c.YAxis.Min) * 0.015;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double x = k == 0 ? 501 : 1501, y = k == 0 ? 13 : 6;
+        EXPECT_EQ(red[3 * k].X, x);
+        EXPECT_EQ(red[3 * k + 1].X, x);
+        EXPECT_DOUBLE_EQ(red[3 * k].Y, y - half);
+        EXPECT_DOUBLE_EQ(red[3 * k + 1].Y, y + half);
+        EXPECT_TRUE(std::isnan(red[3 * k + 2].X));
+    }
+    // red where the two are, and nowhere else in the plot
+    const QImage img = RenderImage(c);
+    const ValueMap m = ValueMap::FromChart(c, c.YAxis, 0, 0);
+    const QRgb redPixel = ToQColor(kOutColor).rgb();
+    int near = 0, all = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            if (img.pixel(x, y) != redPixel) continue;
+            ++all;
+            for (const auto& [vx, vy] : {std::pair{501.0, 13.0}, std::pair{1501.0, 6.0}})
+                near += std::abs(x - m.XToPixel(vx)) <= 2 && std::abs(y - m.YToPixel(vy)) <= 6;
+        }
+    EXPECT_GT(near, 10);
+    EXPECT_EQ(near, all);
+    EXPECT_EQ(ControlPointAt(c, values.size(), 0, 0, static_cast<int>(m.XToPixel(1501)),
+                             static_cast<int>(m.YToPixel(6)), 6),
+              1500u);
+}
+
 } // namespace
