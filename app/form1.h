@@ -27,6 +27,7 @@ class ReportController;
 class RecordsController;
 class ComparisonController;
 class ResultsController;
+class ResultsPage;
 class ExitHandlers;
 class TFastGraph;
 class QLabel;
@@ -230,6 +231,10 @@ class TForm1 : public QMainWindow {
     // Waits until the records of "Add Measured Data" are stored and logged.
     void WaitForResultsDb();
 
+    // ---- Results page (results area, ResultsPage) ----
+    // The "Results" page: filters, table, statistics, the charts' area.
+    ResultsPage& resultsPage() const { return *resultsPage_; }
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -270,6 +275,8 @@ class TForm1 : public QMainWindow {
 
     // Results database (results area)
     void ConnectResultsControls();
+    // Results page (results area)
+    void ConnectResultsPage();
 
     // Printed report (report area)
     void ConnectReportControls();
@@ -289,4 +296,5 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<ComparisonController> comparison_;
     std::unique_ptr<ResultsController> results_;
+    std::unique_ptr<ResultsPage> resultsPage_;
 };

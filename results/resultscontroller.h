@@ -44,6 +44,8 @@ class ResultsController {
     void Store(const ShownSample& shown);
     // Waits until the records handed over are stored and their log lines written.
     void WaitIdle();
+    // The location in use, with the password typed for it (the Results page reads there too).
+    ResultsLocation Location() const { return Where(); }
 
   private:
     void ShowInUse();
