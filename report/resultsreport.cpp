@@ -26,11 +26,15 @@ QRect PixelBox(const QPaintDevice& device, const ReportBox& b) {
 
 } // namespace
 
+QString ToleranceText(std::optional<ToleranceBand> band) {
+    return band ? QString::number(band->Nominal, 'g', 6) + QStringLiteral(" \u00b1 ") +
+                      QString::number(band->Tolerance, 'g', 6)
+                : QStringLiteral("---");
+}
+
 std::vector<std::pair<QString, QString>> StatisticsRows(const ResultStats& s,
                                                         std::optional<ToleranceBand> band) {
-    const QString tolerance = band ? QString::number(band->Nominal, 'g', 6) + QStringLiteral(" \u00b1 ") +
-                                         QString::number(band->Tolerance, 'g', 6)
-                                   : QStringLiteral("---");
+    const QString tolerance = ToleranceText(band);
     const QString out = s.OutShare ? QString::number(*s.OutShare * 100, 'f', 2) + QStringLiteral(" %")
                                    : QStringLiteral("---");
     return {{QStringLiteral("n"), QString::number(s.N)},
@@ -72,7 +76,7 @@ ResultsReportLayout LayoutResultsReport(const ResultsReportData& data, int W, in
     const int xs = middle + 50, xv = xs + 450;
     text(xs, y, QStringLiteral("Statistics"), true, true);
     int yr = y - kRow - 10;
-    for (const auto& [label, value] : StatisticsRows(data.Stats, data.Band)) {
+    for (const auto& [label, value] : data.Statistics) {
         text(xs, yr, label);
         text(xv, yr, QStringLiteral(": ") + value);
         yr -= kRow;

@@ -20,7 +20,8 @@
 struct ResultsReportData {
     QString Quantity;    // the quantity's title with its unit, e.g. "keff [%]"
     QStringList Filters; // one line per filter, e.g. "Sample type: PZT-A"
-    ResultStats Stats;
+    // the statistics table as (label, value) rows, as StatisticsRows or the window shows them
+    std::vector<std::pair<QString, QString>> Statistics;
     std::optional<ToleranceBand> Band;
     std::vector<ResultPoint> Points; // in time order
     QString Printed;                 // date and time of printing, as people read them
@@ -30,6 +31,8 @@ struct ResultsReportData {
 // locale, "---" for a figure that is not there.
 std::vector<std::pair<QString, QString>> StatisticsRows(const ResultStats& stats,
                                                         std::optional<ToleranceBand> band);
+// The band as "nominal ± tolerance", "---" without one.
+QString ToleranceText(std::optional<ToleranceBand> band);
 
 // A rectangle of the page in tenths of a millimetre (y upwards, top edge).
 struct ReportBox {

@@ -6,6 +6,7 @@
 #include "comparison/comparisoncontroller.h"
 #include "quality/qualitycontroller.h"
 #include "records/recordscontroller.h"
+#include "results/resultscharts.h"
 #include "results/resultscontroller.h"
 #include "results/resultspage.h"
 #include "ui_form1.h"
@@ -130,6 +131,8 @@ void TForm1::ConnectResultsPage() {
     c.Charts->setObjectName(QStringLiteral("ResultsCharts"));
     auto* chartsLayout = new QHBoxLayout(c.Charts);
     chartsLayout->setContentsMargins(0, 0, 0, 0);
+    c.ChartView = new ResultsCharts(dialogs_, c.Charts);
+    chartsLayout->addWidget(c.ChartView);
     lowerLayout->addWidget(statsBox);
     lowerLayout->addWidget(c.Charts, 1);
     split->setStretchFactor(0, 3);
@@ -152,6 +155,7 @@ void TForm1::ConnectResultsPage() {
     };
     resultsPage_ = std::make_unique<ResultsPage>(dialogs_, c, std::move(hooks));
     ResultsPage& p = *resultsPage_;
+    ConnectResultsCharts(*c.ChartView, p, c, dialogs_);
 
     const auto guarded = [this](auto action) { return [this, action] { Guarded(dialogs_, action); }; };
     // the record of the table's current row

@@ -9,14 +9,19 @@
 #include "report/reportprint.h"
 #include "report/resultsreport.h"
 #include "results/resultschart.h"
+#include "results/resultspage.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPrinter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -189,14 +194,16 @@ void ResultsCharts::SavePicture(TFastGraph& chart, const QString& title) {
         chart.SaveToMetafile(answer->FileName);
 }
 
-void ResultsCharts::PrintReport(const QStringList& filters) {
+void ResultsCharts::PrintReport(const QStringList& filters,
+                                std::vector<std::pair<QString, QString>> statistics) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Quarvex Statistics Report"));
     if (!dialogs_.PrintSetup(printer)) return;
     ResultsReportData data;
     data.Quantity = quantityTitle_;
     data.Filters = filters;
-    data.Stats = ComputeStats(PointValues(points_), band_);
+    data.Statistics = statistics.empty() ? StatisticsRows(ComputeStats(PointValues(points_), band_), band_)
+                                         : std::move(statistics);
     data.Band = band_;
     data.Points = points_;
     const QLocale locale = QLocale::system(); // date and time are for people
@@ -204,4 +211,42 @@ void ResultsCharts::PrintReport(const QStringList& filters) {
     data.Printed = locale.toString(now.date(), QLocale::ShortFormat) + " / " +
                    locale.toString(now.time(), QLocale::LongFormat);
     PrintResultsReport(printer, data);
+}
+
+QStringList ResultsFilterLines(const ResultsPageControls& c) {
+    QStringList lines;
+    const auto chosen = [&](const QString& label, const QComboBox* box) {
+        if (box && box->currentIndex() > 0) lines << label + QStringLiteral(": ") + box->currentText();
+    };
+    const auto date = [&](const QString& label, const QDateEdit* edit) {
+        if (edit && edit->date() != edit->minimumDate()) lines << label + QStringLiteral(": ") + edit->text();
+    };
+    chosen(QStringLiteral("Sample type"), c.Type);
+    date(QStringLiteral("From"), c.Since);
+    date(QStringLiteral("Until"), c.Until);
+    chosen(QStringLiteral("Material"), c.Material);
+    chosen(QStringLiteral("Operator"), c.Operator);
+    chosen(QStringLiteral("Station"), c.Station);
+    chosen(QStringLiteral("Verdict"), c.Verdict);
+    if (c.SampleText && !c.SampleText->text().isEmpty())
+        lines << QStringLiteral("Sample name contains: ") + c.SampleText->text();
+    return lines;
+}
+
+void ConnectResultsCharts(ResultsCharts& charts, ResultsPage& page, const ResultsPageControls& c,
+                          Dialogs& dialogs) {
+    charts.PointClicked = [&page, &dialogs](const QString& id) {
+        Guarded(dialogs, [&] { page.SelectRecord(id); });
+    };
+    page.SetPrintHandler([&charts, &page, c] {
+        // the statistics as the page's table shows them, and the band the charts draw
+        std::vector<std::pair<QString, QString>> rows;
+        for (int i = 0; i < c.Stats->rowCount(); ++i) {
+            const QTableWidgetItem* label = c.Stats->verticalHeaderItem(i);
+            const QTableWidgetItem* value = c.Stats->item(i, 0);
+            rows.emplace_back(label ? label->text() : QString(), value ? value->text() : QString());
+        }
+        rows.emplace_back(QStringLiteral("Tolerance"), ToleranceText(page.Band()));
+        charts.PrintReport(ResultsFilterLines(c), std::move(rows));
+    });
 }

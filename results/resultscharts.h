@@ -14,12 +14,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Dialogs;
 class QLabel;
+class ResultsPage;
 class TFastGraph;
+struct ResultsPageControls;
 
 class ResultsCharts : public QWidget {
   public:
@@ -39,8 +43,10 @@ class ResultsCharts : public QWidget {
     void SaveHistogramPicture();
 
     // The one-page statistics report of what is shown, with the filters as
-    // text lines, to the printer or PDF file the print dialog chooses.
-    void PrintReport(const QStringList& filters);
+    // text lines and the statistics as (label, value) rows (when none are
+    // given, those of the points shown), to the printer or PDF file the print
+    // dialog chooses.
+    void PrintReport(const QStringList& filters, std::vector<std::pair<QString, QString>> statistics = {});
 
     TFastGraph& ControlChart() { return *control_; }
     TFastGraph& Histogram() { return *histogram_; }
@@ -60,3 +66,13 @@ class ResultsCharts : public QWidget {
     std::optional<ToleranceBand> band_;
     QString quantityTitle_;
 };
+
+// The Results page's filters as the controls show them, one line each ("Sample
+// type: PZT-A"); the filters left at "all" or "any" are left out.
+QStringList ResultsFilterLines(const ResultsPageControls& controls);
+
+// The charts on the Results page: a click on a point selects the record's
+// row, and "Print..." prints the report with the page's filters and its
+// statistics table. The page shows its points through controls.ChartView.
+void ConnectResultsCharts(ResultsCharts& charts, ResultsPage& page, const ResultsPageControls& controls,
+                          Dialogs& dialogs);

@@ -5,6 +5,7 @@
 #include "quality/sampletype.h"
 #include "records/datatable.h"
 #include "results/resultquantity.h"
+#include "results/resultscharts.h"
 #include "results/resultscsv.h"
 #include "results/resultsview.h"
 
@@ -253,6 +254,7 @@ void ResultsPage::ShowPoints(const std::vector<ResultPoint>& points, std::option
     points_ = points;
     pointsBand_ = band;
     pointsTitle_ = quantityTitle;
+    if (c_.ChartView) c_.ChartView->Show(points_, pointsBand_, pointsTitle_);
 }
 
 void ResultsPage::SetPrintHandler(std::function<void()> handler) {

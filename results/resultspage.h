@@ -28,6 +28,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QWidget;
+class ResultsCharts;
 
 struct ResultsPageControls {
     QComboBox* Type = nullptr;     // first item "(all)", then the types of the database
@@ -46,6 +47,7 @@ struct ResultsPageControls {
     QPushButton* Export = nullptr; // "Export CSV..."
     QPushButton* Print = nullptr;  // "Print...": enabled while PrintHandler is set
     QWidget* Charts = nullptr;     // the area for the charts (a layout, empty)
+    ResultsCharts* ChartView = nullptr; // the charts in that area: ShowPoints shows the points there
 };
 
 // What the other areas do for the Results page.

@@ -104,7 +104,7 @@ TEST(ResultsReport, PrintedPageHoldsFiltersFiguresAndBothCharts) {
         data.Filters = QStringList{"Sample type: PZT-A", "Operator: Smith"};
         data.Points = Points({10, 12, 11, 13, 9, 10.5, 11.5});
         data.Band = c.Band;
-        data.Stats = ComputeStats(Values(data.Points), c.Band);
+        data.Statistics = StatisticsRows(ComputeStats(Values(data.Points), c.Band), c.Band);
         data.Printed = "2026-12-16 / 14:00:00";
         const QString pdf = dir.filePath("stats.pdf");
         QPrinter printer(QPrinter::HighResolution);
