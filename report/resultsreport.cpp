@@ -38,14 +38,14 @@ std::vector<std::pair<QString, QString>> StatisticsRows(const ResultStats& s,
     const QString out = s.OutShare ? QString::number(*s.OutShare * 100, 'f', 2) + QStringLiteral(" %")
                                    : QStringLiteral("---");
     return {{QStringLiteral("n"), QString::number(s.N)},
-            {QStringLiteral("Mean"), Number(s.Mean)},
-            {QStringLiteral("Standard deviation"), Number(s.Sd)},
-            {QStringLiteral("Min"), Number(s.Min)},
-            {QStringLiteral("Max"), Number(s.Max)},
-            {QStringLiteral("Tolerance"), tolerance},
+            {QStringLiteral("mean"), Number(s.Mean)},
+            {QStringLiteral("standard deviation"), Number(s.Sd)},
+            {QStringLiteral("min"), Number(s.Min)},
+            {QStringLiteral("max"), Number(s.Max)},
+            {QStringLiteral("tolerance"), tolerance},
             {QStringLiteral("Cp"), Number(s.Cp, 'f', 3)},
             {QStringLiteral("Cpk"), Number(s.Cpk, 'f', 3)},
-            {QStringLiteral("Out of tolerance"), out}};
+            {QStringLiteral("out of tolerance"), out}};
 }
 
 ResultsReportLayout LayoutResultsReport(const ResultsReportData& data, int W, int H) {

@@ -246,7 +246,7 @@ void ConnectResultsCharts(ResultsCharts& charts, ResultsPage& page, const Result
             const QTableWidgetItem* value = c.Stats->item(i, 0);
             rows.emplace_back(label ? label->text() : QString(), value ? value->text() : QString());
         }
-        rows.emplace_back(QStringLiteral("Tolerance"), ToleranceText(page.Band()));
+        rows.emplace_back(QStringLiteral("tolerance"), ToleranceText(page.Band()));
         charts.PrintReport(ResultsFilterLines(c), std::move(rows));
     });
 }

@@ -39,38 +39,38 @@ TEST(ResultsReport, StatisticsRowsWithAPointWhateverTheLocale) {
          {10, 12, 11, 13, 9},
          ToleranceBand{11, 1.5},
          {{"n", "5"},
-          {"Mean", "11"},
-          {"Standard deviation", "1.58114"},
-          {"Min", "9"},
-          {"Max", "13"},
-          {"Tolerance", "11 \u00b1 1.5"},
+          {"mean", "11"},
+          {"standard deviation", "1.58114"},
+          {"min", "9"},
+          {"max", "13"},
+          {"tolerance", "11 \u00b1 1.5"},
           {"Cp", "0.316"},
           {"Cpk", "0.316"},
-          {"Out of tolerance", "40.00 %"}}},
+          {"out of tolerance", "40.00 %"}}},
         {"without a band",
          {0.25, 0.5},
          std::nullopt,
          {{"n", "2"},
-          {"Mean", "0.375"},
-          {"Standard deviation", "0.176777"},
-          {"Min", "0.25"},
-          {"Max", "0.5"},
-          {"Tolerance", "---"},
+          {"mean", "0.375"},
+          {"standard deviation", "0.176777"},
+          {"min", "0.25"},
+          {"max", "0.5"},
+          {"tolerance", "---"},
           {"Cp", "---"},
           {"Cpk", "---"},
-          {"Out of tolerance", "---"}}},
+          {"out of tolerance", "---"}}},
         {"none",
          {},
          ToleranceBand{1, 0.1},
          {{"n", "0"},
-          {"Mean", "---"},
-          {"Standard deviation", "---"},
-          {"Min", "---"},
-          {"Max", "---"},
-          {"Tolerance", "1 \u00b1 0.1"},
+          {"mean", "---"},
+          {"standard deviation", "---"},
+          {"min", "---"},
+          {"max", "---"},
+          {"tolerance", "1 \u00b1 0.1"},
           {"Cp", "---"},
           {"Cpk", "---"},
-          {"Out of tolerance", "---"}}},
+          {"out of tolerance", "---"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -115,13 +115,13 @@ TEST(ResultsReport, PrintedPageHoldsFiltersFiguresAndBothCharts) {
 
         const PdfText t = ReadPdfText(pdf);
         ASSERT_EQ(t.Pages, 1);
-        for (const char* word : {"Statistics", "keff", "PZT-A", "Smith", "Cpk", "Mean", "1.32288", "7",
+        for (const char* word : {"Statistics", "keff", "PZT-A", "Smith", "Cpk", "mean", "1.32288", "7",
                                  "Control", "Histogram", "2026-12-16"})
             EXPECT_TRUE(t.Contains(word)) << word;
         // the statistics' values stand right of their labels on the same line
         std::optional<PdfWord> mean;
         for (const PdfWord& w : t.Words())
-            if (w.Text == "Mean") mean = w;
+            if (w.Text == "mean") mean = w;
         ASSERT_TRUE(mean);
         EXPECT_TRUE(t.Line(mean->Top).contains("11")) << t.Line(mean->Top).join(' ').toStdString();
         EXPECT_EQ(t.Contains("28.57"), c.Band.has_value()); // 2 of 7 out
