@@ -67,8 +67,9 @@ void AddOverlayLine(ChartModel& chart, double x0, double x1, double y, TColor co
     chart.Overlays.push_back(std::move(o));
 }
 
-QString UtcDate(qint64 ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd"));
+// The date as the Results page's table shows it, in local time.
+QString LocalDate(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // Linear interpolation between the order statistics around position q (n-1).
@@ -111,13 +112,13 @@ void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points
     ResetChart(chart, QStringLiteral("Control chart: ") + quantityTitle);
     chart.ShowPoints = true;
     chart.YAxis.Title = quantityTitle;
-    chart.XAxis.Title = QStringLiteral("Sample in time order");
+    chart.XAxis.Title = QStringLiteral("Sample no.");
     if (points.empty()) {
         chart.Title = QStringLiteral("No values");
         return;
     }
-    chart.XAxis.Title = QStringLiteral("Sample in time order (%1 .. %2, UTC)")
-                            .arg(UtcDate(points.front().TimeMs), UtcDate(points.back().TimeMs))
+    chart.XAxis.Title = QStringLiteral("Sample no. (%1 .. %2)")
+                            .arg(LocalDate(points.front().TimeMs), LocalDate(points.back().TimeMs))
                             .left(ChartModel::MaxTitleLength);
 
     const std::size_t n = points.size();
@@ -162,6 +163,15 @@ void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points
             out.Points.Append(p.X, p.Y + half);
         }
         out.Points.Append(kNaN, kNaN);
+    }
+}
+
+void SpanLinesOverXRange(ChartModel& chart) {
+    for (TFastOverlay& o : chart.Overlays) {
+        TFastPointList& line = o.Curve.Points;
+        if (line.size() != 2) continue;
+        line[0].X = chart.XAxis.Min;
+        line[1].X = chart.XAxis.Max;
     }
 }
 

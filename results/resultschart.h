@@ -7,7 +7,7 @@
 // The control chart's x is the sample number in time order (1 .. n), not the
 // time itself: production measures in batches, and on a time axis a batch of
 // fifty samples would pile into one column between empty nights and weekends.
-// The dates of the first and last sample go into the x axis title.
+// The dates (local) of the first and last sample go into the x axis title.
 
 #include "chart/chartmodel.h"
 #include "results/resultpoint.h"
@@ -24,10 +24,10 @@
 constexpr int kControlValueSeries = 1; // every value, blue
 constexpr int kControlOutSeries = 2;   // the values out of tolerance, red, each a mark of its own
 // Up to this many values each shows its square, and a value out of tolerance
-// a red one. More values would only make one blot of squares (and cost a
-// drawn square each): they are drawn as a line, and each value out of
-// tolerance as a short red upright bar.
-constexpr std::size_t kMarkedPointsMax = 1000;
+// a red one. More values would only make one blot of squares on a chart a
+// few hundred pixels wide (and cost a drawn square each): they are drawn as
+// a line, and each value out of tolerance as a short red upright bar.
+constexpr std::size_t kMarkedPointsMax = 200;
 
 // The colours of both charts (0x00BBGGRR).
 constexpr TColor kValueColor = clBlue;
@@ -53,6 +53,10 @@ ControlLines ComputeControlLines(const ResultStats& stats, std::optional<Toleran
 // is a bar from 1.5 % of the y range below it to as much above.
 void BuildControlChart(ChartModel& chart, const std::vector<ResultPoint>& points,
                        std::optional<ToleranceBand> band, const QString& quantityTitle);
+
+// Stretches the control chart's lines over the x range shown (after a zoom):
+// a line whose ends lie outside the range would not be drawn.
+void SpanLinesOverXRange(ChartModel& chart);
 
 // The index of the point whose drawn square is nearest to the pixel (x, y) of
 // the chart's last render at origin (L0, T0), when it is within `radius`

@@ -41,6 +41,20 @@ QString ColoredText(TColor color, const QString& text) {
         .arg(ToQColor(color).name(), text.toHtmlEscaped());
 }
 
+// What the colours of the charts mean; the values out of tolerance are
+// squares or, on a chart of many values, bars.
+QString LegendText(bool marked) {
+    const QString gap = QStringLiteral("&nbsp;&nbsp; ");
+    return ColoredText(kValueColor,
+                       marked ? QStringLiteral("\u25a1 value") : QStringLiteral("\u2014 values")) +
+           gap +
+           ColoredText(kOutColor, marked ? QStringLiteral("\u25a1 out of tolerance")
+                                         : QStringLiteral("\u2502 out of tolerance")) +
+           gap + ColoredText(kMeanColor, QStringLiteral("\u2014 mean")) + gap +
+           ColoredText(kSigmaColor, QStringLiteral("- - mean \u00b1 3 standard deviations")) + gap +
+           ColoredText(kToleranceColor, QStringLiteral("\u2014 tolerance limits"));
+}
+
 } // namespace
 
 struct ResultsCharts::Zoom {
@@ -57,13 +71,6 @@ ResultsCharts::ResultsCharts(Dialogs& dialogs, QWidget* parent)
     histogram_->setObjectName(QStringLiteral("ResultsHistogram"));
     legend_->setObjectName(QStringLiteral("ResultsChartLegend"));
     legend_->setTextFormat(Qt::RichText);
-    legend_->setText(
-        ColoredText(kValueColor, QStringLiteral("\u25a1 value")) + QStringLiteral("&nbsp;&nbsp; ") +
-        ColoredText(kOutColor, QStringLiteral("\u25a1 out of tolerance")) + QStringLiteral("&nbsp;&nbsp; ") +
-        ColoredText(kMeanColor, QStringLiteral("\u2014 mean")) + QStringLiteral("&nbsp;&nbsp; ") +
-        ColoredText(kSigmaColor, QStringLiteral("- - mean \u00b1 3 standard deviations")) +
-        QStringLiteral("&nbsp;&nbsp; ") +
-        ColoredText(kToleranceColor, QStringLiteral("\u2014 tolerance limits")));
     auto* charts = new QHBoxLayout;
     charts->setContentsMargins(0, 0, 0, 0);
     charts->addWidget(control_, 3);
@@ -103,6 +110,7 @@ void ResultsCharts::Show(const std::vector<ResultPoint>& points, std::optional<T
     quantityTitle_ = quantityTitle;
     BuildControlChart(*control_, points_, band_, quantityTitle_);
     BuildHistogram(*histogram_, points_, band_, quantityTitle_);
+    legend_->setText(LegendText(points_.size() <= kMarkedPointsMax));
     *controlZoom_ = Zoom();
     *histogramZoom_ = Zoom();
     control_->Invalidate();
@@ -124,6 +132,7 @@ void ResultsCharts::ConnectMouse(TFastGraph& chart, Zoom& zoom, bool pointsClick
                 g->XAxis.Min = z->Back.back().first;
                 g->XAxis.Max = z->Back.back().second;
                 z->Back.pop_back();
+                SpanLinesOverXRange(*g);
                 g->Repaint();
                 return;
             }
@@ -152,6 +161,7 @@ void ResultsCharts::ConnectMouse(TFastGraph& chart, Zoom& zoom, bool pointsClick
                 z->Back.emplace_back(g->XAxis.Min, g->XAxis.Max);
                 g->XAxis.Min = m.PixelToX(band.From);
                 g->XAxis.Max = m.PixelToX(band.To);
+                SpanLinesOverXRange(*g);
                 g->Repaint();
                 return;
             }

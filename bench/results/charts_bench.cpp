@@ -68,8 +68,8 @@ void BM_DrawControlChart(benchmark::State& state) {
     for (auto _ : state)
         Draw(control, image);
 }
-// 1000 values: each with its square; 10^5: a line with red bars
-BENCHMARK(BM_DrawControlChart)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 200 values: each with its square; 10^5: a line with red bars
+BENCHMARK(BM_DrawControlChart)->Arg(200)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildHistogram(benchmark::State& state) {
     const auto points = Points(100000);

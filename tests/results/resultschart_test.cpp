@@ -5,6 +5,7 @@
 #include "chart/pens.h"
 #include "results/resultschart.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -144,7 +145,9 @@ TEST(ResultsControlChart, LinesAreTheMeanThreeSigmaAndTheLimits) {
     EXPECT_GT(c.YAxis.Max, 11 + 3 * sd);
     // values by sample number in time order; the dates name the range
     EXPECT_EQ(Xs(c.Series[kControlValueSeries].Points), (std::vector<double>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(c.XAxis.Title, "Sample in time order (2026-03-02 .. 2026-03-02, UTC)");
+    const QString day =
+        QDateTime::fromMSecsSinceEpoch(kStartMs).date().toString(Qt::ISODate); // local, as the table
+    EXPECT_EQ(c.XAxis.Title, "Sample no. (" + day + " .. " + day + ")");
     EXPECT_EQ(c.YAxis.Title, "keff [%]");
     EXPECT_TRUE(c.ShowPoints);
 }

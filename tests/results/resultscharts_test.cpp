@@ -100,6 +100,16 @@ TEST_F(ResultsChartsTest, ABandZoomsInAndAnyOtherButtonStepsBack) {
         QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(to, y));
         EXPECT_DOUBLE_EQ(g->XAxis.Min, expectFrom);
         EXPECT_DOUBLE_EQ(g->XAxis.Max, expectTo);
+        if (g == &Control()) { // the mean and the tolerance limits still cross the plot
+            const ValueMap zoomed = ValueMap::FromChart(*g, g->YAxis, 1, 1);
+            for (double y : {10.0, 8.0, 12.0}) {
+                int coloured = 0;
+                for (int x = g->PlotRect.Left + 5; x < g->PlotRect.Right - 5; ++x)
+                    coloured +=
+                        g->Canvas().pixel(x, static_cast<int>(zoomed.YToPixel(y))) != qRgb(255, 255, 255);
+                EXPECT_GT(coloured, (g->PlotRect.Right - g->PlotRect.Left) * 8 / 10) << y;
+            }
+        }
         // a second band zooms further; the right button goes back step by step
         QTest::mousePress(g, Qt::LeftButton, {}, QPoint(from, y));
         QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(from + 50, y));
