@@ -60,11 +60,18 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
     model_.FetchPage = [this](qint64 offset) { FetchPage(offset); };
     model_.SortBy = [this](const QString& key, bool descending) {
         order_ = {key, descending};
+        if (!listsLoaded_) return; // the page was not shown yet: nothing is read before
         ++generation_;
         *newest_ = generation_;
         QueryTable(generation_);
     };
     c_.Table->setModel(&model_);
+    {
+        // newest first, as order_ starts; a header click then sorts
+        const QSignalBlocker quiet(c_.Table->horizontalHeader());
+        c_.Table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    }
+    c_.Table->setSortingEnabled(true);
     typing_.setSingleShot(true);
     typing_.setInterval(kTypingPauseMs);
     QObject::connect(&typing_, &QTimer::timeout, &context_,
@@ -192,13 +199,6 @@ void ResultsPage::QueryTable(int generation) {
         if (more) rows.pop_back();
         Deliver(generation, [this, rows = std::move(rows), more]() mutable {
             model_.Reset(std::move(rows), more);
-            c_.Table->horizontalHeader()->setSortIndicator(
-                [&] {
-                    for (size_t i = 0; i < ResultsColumns().size(); ++i)
-                        if (order_.Key == QLatin1String(ResultsColumns()[i].Key)) return static_cast<int>(i);
-                    return 0;
-                }(),
-                order_.Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
             if (!pendingSelect_.isEmpty()) SelectRecord(pendingSelect_);
         });
     });
