@@ -79,6 +79,9 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
     c_.Stats->setRowCount(static_cast<int>(ResultsStatsTitles().size()));
     c_.Stats->setColumnCount(1);
     c_.Stats->setVerticalHeaderLabels(ResultsStatsTitles());
+    // every figure in sight, no scrolling
+    c_.Stats->setMinimumHeight(c_.Stats->rowCount() * c_.Stats->verticalHeader()->defaultSectionSize() +
+                               2 * c_.Stats->frameWidth() + 2);
     for (int i = 0; i < c_.Stats->rowCount(); ++i) {
         auto* item = new QTableWidgetItem(QStringLiteral("---"));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -199,6 +202,10 @@ void ResultsPage::QueryTable(int generation) {
         if (more) rows.pop_back();
         Deliver(generation, [this, rows = std::move(rows), more]() mutable {
             model_.Reset(std::move(rows), more);
+            if (!columnsSized_ && model_.rowCount() > 0) {
+                c_.Table->resizeColumnsToContents(); // once: later searches keep the widths the user set
+                columnsSized_ = true;
+            }
             if (!pendingSelect_.isEmpty()) SelectRecord(pendingSelect_);
         });
     });
