@@ -123,6 +123,10 @@ void TForm1::ConnectResultsPage() {
     c.Stats->horizontalHeader()->setVisible(false);
     c.Stats->horizontalHeader()->setStretchLastSection(true);
     c.Stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.Stats->verticalHeader()->setDefaultSectionSize(c.Stats->fontMetrics().height() + 4);
+    c.Stats->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    c.Stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c.Stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.Print->setParent(statsBox);
     statsLayout->addWidget(c.Quantity);
     statsLayout->addWidget(c.Stats);

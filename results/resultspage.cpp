@@ -61,11 +61,18 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
     model_.FetchPage = [this](qint64 offset) { FetchPage(offset); };
     model_.SortBy = [this](const QString& key, bool descending) {
         order_ = {key, descending};
+        if (!listsLoaded_) return; // the page was not shown yet: nothing is read before
         ++generation_;
         *newest_ = generation_;
         QueryTable(generation_);
     };
     c_.Table->setModel(&model_);
+    {
+        // newest first, as order_ starts; a header click then sorts
+        const QSignalBlocker quiet(c_.Table->horizontalHeader());
+        c_.Table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    }
+    c_.Table->setSortingEnabled(true);
     typing_.setSingleShot(true);
     typing_.setInterval(kTypingPauseMs);
     QObject::connect(&typing_, &QTimer::timeout, &context_,
@@ -73,6 +80,9 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
     c_.Stats->setRowCount(static_cast<int>(ResultsStatsTitles().size()));
     c_.Stats->setColumnCount(1);
     c_.Stats->setVerticalHeaderLabels(ResultsStatsTitles());
+    // every figure in sight, no scrolling
+    c_.Stats->setMinimumHeight(c_.Stats->rowCount() * c_.Stats->verticalHeader()->defaultSectionSize() +
+                               2 * c_.Stats->frameWidth() + 2);
     for (int i = 0; i < c_.Stats->rowCount(); ++i) {
         auto* item = new QTableWidgetItem(QStringLiteral("---"));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -193,13 +203,10 @@ void ResultsPage::QueryTable(int generation) {
         if (more) rows.pop_back();
         Deliver(generation, [this, rows = std::move(rows), more]() mutable {
             model_.Reset(std::move(rows), more);
-            c_.Table->horizontalHeader()->setSortIndicator(
-                [&] {
-                    for (size_t i = 0; i < ResultsColumns().size(); ++i)
-                        if (order_.Key == QLatin1String(ResultsColumns()[i].Key)) return static_cast<int>(i);
-                    return 0;
-                }(),
-                order_.Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            if (!columnsSized_ && model_.rowCount() > 0) {
+                c_.Table->resizeColumnsToContents(); // once: later searches keep the widths the user set
+                columnsSized_ = true;
+            }
             if (!pendingSelect_.isEmpty()) SelectRecord(pendingSelect_);
         });
     });

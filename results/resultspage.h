@@ -139,4 +139,5 @@ class ResultsPage {
     QString pointsTitle_;
     std::function<void()> print_;
     bool listsLoaded_ = false;
+    bool columnsSized_ = false;
 };
