@@ -466,6 +466,8 @@ TEST_F(ResultsPageTest, PagesComeAsTheTableScrollsAndARecordCanBeSelected) {
 
 TEST_F(ResultsPageTest, PrintRunsTheHandlerTheChartsLeave) {
     QPushButton* print = Find<QPushButton>("ButtonResultsPrint");
+    EXPECT_TRUE(print->isEnabled()); // the charts' report is there from the start
+    Page().SetPrintHandler({});
     EXPECT_FALSE(print->isEnabled());
     int printed = 0;
     Page().SetPrintHandler([&] { ++printed; });
