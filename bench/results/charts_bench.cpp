@@ -1,10 +1,14 @@
 // The Results page's figures for 10^5 values: the statistics, both chart
 // models built, and both drawn into images of the page's size (the control
 // chart 600 x 400, the histogram 400 x 400), as a change of the filter or the
-// quantity does. Goal: the whole in under 100 ms. Run offscreen:
+// quantity does, and the same through the page's widget. Goal: the whole in
+// under 100 ms. Run offscreen:
 //   build/default/bench/results/bench_results_charts
+#include "app/dialogs.h"
 #include "chart/chartmodel.h"
+#include "chart/fastgraph.h"
 #include "results/resultschart.h"
+#include "results/resultscharts.h"
 #include "results/resultstats.h"
 
 #include <QImage>
@@ -29,6 +33,18 @@ std::vector<ResultPoint> Points(std::size_t n) {
 }
 
 const ToleranceBand kBand{55, 3};
+
+// No question is asked on this path.
+class NoDialogs : public Dialogs {
+  public:
+    ModalResult MessageDlg(const QString&, MsgKind, MsgButtons) override { return ModalResult::mrOK; }
+    std::optional<FileDialogResult> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<FileDialogResult> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::uint32_t> ChooseColor(std::uint32_t) override { return std::nullopt; }
+    bool PrintSetup(QPrinter&) override { return false; }
+    void InformationSound() override {}
+    std::optional<QString> AskPassword(const QString&) override { return std::nullopt; }
+};
 
 void Draw(ChartModel& chart, QImage& image) {
     image.fill(Qt::white);
@@ -78,5 +94,22 @@ void BM_BuildHistogram(benchmark::State& state) {
         BuildHistogram(histogram, points, kBand, "keff [%]");
 }
 BENCHMARK(BM_BuildHistogram)->Unit(benchmark::kMillisecond);
+
+// The widget of the page: Show and both charts rendered into their back
+// buffers at 600 x 400 and 400 x 400, as the page does when its points change.
+void BM_ResultsChartsShowAndPaint(benchmark::State& state) {
+    const auto points = Points(static_cast<std::size_t>(state.range(0)));
+    NoDialogs dialogs;
+    ResultsCharts charts(dialogs);
+    charts.resize(1000, 420);
+    charts.ControlChart().resize(600, 400);
+    charts.Histogram().resize(400, 400);
+    for (auto _ : state) {
+        charts.Show(points, kBand, "keff [%]");
+        charts.ControlChart().Repaint();
+        charts.Histogram().Repaint();
+    }
+}
+BENCHMARK(BM_ResultsChartsShowAndPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
