@@ -143,7 +143,10 @@ std::optional<ToleranceBand> ResultsPage::Band() const {
 }
 
 void ResultsPage::Shown() {
-    if (listsLoaded_) return;
+    // the first time, and after the Options page named another database
+    const QString url = hooks_.Location().Url();
+    if (listsLoaded_ && url == shownUrl_) return;
+    shownUrl_ = url;
     Refresh();
 }
 
@@ -166,6 +169,7 @@ void ResultsPage::QuantityChanged() {
 }
 
 void ResultsPage::Requery() {
+    pendingSelect_.clear(); // a new search: the old one's row is not looked for
     ++generation_;
     *newest_ = generation_;
     QueryTable(generation_);
@@ -247,6 +251,7 @@ void ResultsPage::QueryStats(int generation) {
         const ResultStats stats = ComputeStats(values, band);
         Deliver(generation, [this, count, stats, points = std::move(points), band, title] {
             c_.Status->setText(QStringLiteral("%1 records").arg(count));
+            stats_ = stats;
             const QStringList texts = ResultsStatsTexts(stats);
             for (int i = 0; i < texts.size(); ++i)
                 c_.Stats->item(i, 0)->setText(texts[i]);
@@ -281,13 +286,13 @@ void ResultsPage::SelectRecord(const QString& id) {
         c_.Table->scrollTo(index);
         return;
     }
+    if (model_.AllFetched()) { // not among the matches
+        pendingSelect_.clear();
+        return;
+    }
     // not fetched yet: the next pages, until it comes or none is left
     pendingSelect_ = id;
-    if (model_.canFetchMore({})) {
-        model_.fetchMore({});
-    } else if (!worker_.Busy()) {
-        pendingSelect_.clear();
-    }
+    model_.fetchMore({}); // nothing while a page is on its way: its answer comes back here
 }
 
 void ResultsPage::WithRecord(const QString& id, std::function<void(const ResultRecord&)> use) {
