@@ -55,7 +55,7 @@ std::optional<QDate> ChosenDate(const QDateEdit* edit) {
 } // namespace
 
 ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, ResultsPageHooks hooks)
-    : dialogs_(dialogs), c_(controls), hooks_(std::move(hooks)),
+    : dialogs_(dialogs), c_(controls), hooks_(std::move(hooks)), worker_(std::make_unique<ResultsWorker>()),
       newest_(std::make_shared<std::atomic<int>>(0)) {
     model_.FetchPage = [this](qint64 offset) { FetchPage(offset); };
     model_.SortBy = [this](const QString& key, bool descending) {
@@ -94,11 +94,12 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
 }
 
 ResultsPage::~ResultsPage() {
-    *newest_ = -1; // the queries still queued are skipped
+    *newest_ = -1;   // the searches still queued are skipped
+    worker_.reset(); // waits for the job under way while context_ still takes its answer
 }
 
 void ResultsPage::Post(std::function<void(ResultsDb&)> job) {
-    worker_.Post(hooks_.Location(), std::move(job), [this](const QString& problem) {
+    worker_->Post(hooks_.Location(), std::move(job), [this](const QString& problem) {
         QMetaObject::invokeMethod(
             &context_, [this, problem] { ShowProblem(problem); }, Qt::QueuedConnection);
     });
@@ -402,8 +403,8 @@ void ResultsPage::WaitIdle() {
             typing_.stop();
             FilterChanged();
         }
-        while (worker_.Busy() && !deadline.hasExpired())
+        while (worker_->Busy() && !deadline.hasExpired())
             QThread::msleep(1);
         QCoreApplication::processEvents();
-    } while ((worker_.Busy() || typing_.isActive()) && !deadline.hasExpired());
+    } while ((worker_->Busy() || typing_.isActive()) && !deadline.hasExpired());
 }

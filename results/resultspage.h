@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -128,8 +129,8 @@ class ResultsPage {
     ResultsPageControls c_;
     ResultsPageHooks hooks_;
     ResultsTableModel model_;
-    ResultsWorker worker_;
-    QObject context_; // the answers arrive in the window's thread through it
+    std::unique_ptr<ResultsWorker> worker_; // ends first: its jobs answer through context_
+    QObject context_;                       // the answers arrive in the window's thread through it
     QTimer typing_;
     ResultsOrder order_;
     int generation_ = 0;                       // the window's thread: the newest search
