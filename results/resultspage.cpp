@@ -56,7 +56,7 @@ std::optional<QDate> ChosenDate(const QDateEdit* edit) {
 } // namespace
 
 ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, ResultsPageHooks hooks)
-    : dialogs_(dialogs), c_(controls), hooks_(std::move(hooks)),
+    : dialogs_(dialogs), c_(controls), hooks_(std::move(hooks)), worker_(std::make_unique<ResultsWorker>()),
       newest_(std::make_shared<std::atomic<int>>(0)) {
     model_.FetchPage = [this](qint64 offset) { FetchPage(offset); };
     model_.SortBy = [this](const QString& key, bool descending) {
@@ -95,11 +95,12 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
 }
 
 ResultsPage::~ResultsPage() {
-    *newest_ = -1; // the queries still queued are skipped
+    *newest_ = -1;   // the searches still queued are skipped
+    worker_.reset(); // waits for the job under way while context_ still takes its answer
 }
 
 void ResultsPage::Post(std::function<void(ResultsDb&)> job) {
-    worker_.Post(hooks_.Location(), std::move(job), [this](const QString& problem) {
+    worker_->Post(hooks_.Location(), std::move(job), [this](const QString& problem) {
         QMetaObject::invokeMethod(
             &context_, [this, problem] { ShowProblem(problem); }, Qt::QueuedConnection);
     });
@@ -144,7 +145,10 @@ std::optional<ToleranceBand> ResultsPage::Band() const {
 }
 
 void ResultsPage::Shown() {
-    if (listsLoaded_) return;
+    // the first time, and after the Options page named another database
+    const QString url = hooks_.Location().Url();
+    if (listsLoaded_ && url == shownUrl_) return;
+    shownUrl_ = url;
     Refresh();
 }
 
@@ -167,6 +171,7 @@ void ResultsPage::QuantityChanged() {
 }
 
 void ResultsPage::Requery() {
+    pendingSelect_.clear(); // a new search: the old one's row is not looked for
     ++generation_;
     *newest_ = generation_;
     QueryTable(generation_);
@@ -248,6 +253,7 @@ void ResultsPage::QueryStats(int generation) {
         const ResultStats stats = ComputeStats(values, band);
         Deliver(generation, [this, count, stats, points = std::move(points), band, title] {
             c_.Status->setText(QStringLiteral("%1 records").arg(count));
+            stats_ = stats;
             const QStringList texts = ResultsStatsTexts(stats);
             for (int i = 0; i < texts.size(); ++i)
                 c_.Stats->item(i, 0)->setText(texts[i]);
@@ -283,13 +289,13 @@ void ResultsPage::SelectRecord(const QString& id) {
         c_.Table->scrollTo(index);
         return;
     }
+    if (model_.AllFetched()) { // not among the matches
+        pendingSelect_.clear();
+        return;
+    }
     // not fetched yet: the next pages, until it comes or none is left
     pendingSelect_ = id;
-    if (model_.canFetchMore({})) {
-        model_.fetchMore({});
-    } else if (!worker_.Busy()) {
-        pendingSelect_.clear();
-    }
+    model_.fetchMore({}); // nothing while a page is on its way: its answer comes back here
 }
 
 void ResultsPage::WithRecord(const QString& id, std::function<void(const ResultRecord&)> use) {
@@ -399,8 +405,8 @@ void ResultsPage::WaitIdle() {
             typing_.stop();
             FilterChanged();
         }
-        while (worker_.Busy() && !deadline.hasExpired())
+        while (worker_->Busy() && !deadline.hasExpired())
             QThread::msleep(1);
         QCoreApplication::processEvents();
-    } while ((worker_.Busy() || typing_.isActive()) && !deadline.hasExpired());
+    } while ((worker_->Busy() || typing_.isActive()) && !deadline.hasExpired());
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,9 @@ class ResultsPage {
     void ShowPoints(const std::vector<ResultPoint>& points, std::optional<ToleranceBand> band,
                     const QString& quantityTitle);
     const std::vector<ResultPoint>& Points() const { return points_; }
+    // The statistics shown, and the title of their quantity (for a printed report).
+    const ResultStats& Statistics() const { return stats_; }
+    const QString& QuantityTitle() const { return pointsTitle_; }
     // Set by the charts' owner; "Print..." runs it (disabled while empty).
     void SetPrintHandler(std::function<void()> handler);
 
@@ -127,17 +131,19 @@ class ResultsPage {
     ResultsPageControls c_;
     ResultsPageHooks hooks_;
     ResultsTableModel model_;
-    ResultsWorker worker_;
-    QObject context_; // the answers arrive in the window's thread through it
+    std::unique_ptr<ResultsWorker> worker_; // ends first: its jobs answer through context_
+    QObject context_;                       // the answers arrive in the window's thread through it
     QTimer typing_;
     ResultsOrder order_;
     int generation_ = 0;                       // the window's thread: the newest search
     std::shared_ptr<std::atomic<int>> newest_; // the same, read by the worker to skip older searches
     QString pendingSelect_;                    // SelectRecord waits for this id's page
     std::vector<ResultPoint> points_;
+    ResultStats stats_;
     std::optional<ToleranceBand> pointsBand_;
     QString pointsTitle_;
     std::function<void()> print_;
     bool listsLoaded_ = false;
+    QString shownUrl_; // the database the page showed last
     bool columnsSized_ = false;
 };

@@ -28,6 +28,8 @@ class ResultsTableModel : public QAbstractTableModel {
     // The page asked for will not come (a newer search or an error).
     void FetchEnded() { fetching_ = false; }
 
+    // Every row of the search is here.
+    bool AllFetched() const { return !more_; }
     const ResultRecord* Record(int row) const;
     // The row of the record with that id; -1 when it is not fetched.
     int RowOf(const QString& id) const;

@@ -235,6 +235,20 @@ TEST_F(ResultsPageTest, FiltersNarrowTheTable) {
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
+TEST_F(ResultsPageTest, ANewerFilterDropsTheOlderAnswer) {
+    Pick("ComboResultsQuantity", "keff [%]");
+    Page().WaitIdle();
+    int resets = 0;
+    QObject::connect(Table()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    Pick("ComboResultsType", "pzt-a"); // asked, not waited for
+    Pick("ComboResultsType", "pzt-b");
+    Page().WaitIdle();
+    EXPECT_EQ(resets, 1); // only the newest search reached the table
+    EXPECT_EQ(Samples(), QStringList({"ring-02", "ring-01"}));
+    EXPECT_EQ(Status(), "2 records");
+    EXPECT_EQ(StatsTexts()[0], "2");
+}
+
 TEST_F(ResultsPageTest, RefreshShowsWhatAnotherStationAdded) {
     {
         ResultsDb other(Where()); // another program on the same file
