@@ -14,6 +14,7 @@
 #include "records/recordscontroller.h"
 #include "report/reportcontroller.h"
 #include "results/resultscontroller.h"
+#include "results/resultspage.h"
 #include "ui_form1.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     ConnectComparisonControls();
     ConnectReportControls();
     ConnectResultsControls();
+    ConnectResultsPage();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
     connect(ui_->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     FormCreate();

@@ -28,6 +28,7 @@ class ReportController;
 class RecordsController;
 class ComparisonController;
 class ResultsController;
+class ResultsPage;
 class ExitHandlers;
 class TFastGraph;
 class QLabel;
@@ -233,6 +234,10 @@ class TForm1 : public QMainWindow {
     // How often waiting records are offered to the server again (tests).
     void SetResultsDeliveryInterval(std::chrono::milliseconds interval);
 
+    // ---- Results page (results area, ResultsPage) ----
+    // The "Results" page: filters, table, statistics, the charts' area.
+    ResultsPage& resultsPage() const { return *resultsPage_; }
+
   signals:
     // Menu "Info": the About window shows itself, not modally.
     void aboutRequested();
@@ -273,6 +278,8 @@ class TForm1 : public QMainWindow {
 
     // Results database (results area)
     void ConnectResultsControls();
+    // Results page (results area)
+    void ConnectResultsPage();
 
     // Printed report (report area)
     void ConnectReportControls();
@@ -292,4 +299,5 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<ComparisonController> comparison_;
     std::unique_ptr<ResultsController> results_;
+    std::unique_ptr<ResultsPage> resultsPage_;
 };

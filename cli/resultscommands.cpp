@@ -5,6 +5,8 @@
 #include "cli/measure.h"
 #include "cli/resultrecordfile.h"
 #include "cli/resulttype.h"
+#include "results/resultquantity.h"
+#include "results/resultscsv.h"
 #include "results/resultsdb.h"
 #include "results/resultsstore.h"
 #include "results/resultstats.h"
@@ -13,34 +15,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
 #include <future>
-#include <map>
 
 namespace {
-
-struct Quantity {
-    const char* Field;
-    const char* Nominal = nullptr; // the type's tolerance, for those the verdicts judge
-    const char* Tolerance = nullptr;
-};
-
-const std::map<QString, Quantity>& Quantities() {
-    static const std::map<QString, Quantity> q{
-        {"keff", {"keff_percent", "keff_nominal_percent", "keff_tolerance_percent"}},
-        {"c", {"c_nF", "c_nominal_nF", "c_tolerance_nF"}},
-        {"tand", {"tan_delta_e4", "tan_delta_nominal_e4", "tan_delta_tolerance_e4"}},
-        {"eps", {"eps_rel"}},
-        {"fmin", {"fmin_kHz"}},
-        {"fmax", {"fmax_kHz"}},
-        {"kmode", {"kmode_percent"}},
-        {"qm", {"qmech"}},
-    };
-    return q;
-}
 
 // A date is the whole local day; a date and time is that moment.
 std::optional<QDateTime> ParseDate(const QString& text) {
@@ -67,78 +47,16 @@ ResultsFilter FilterOf(const CliArgs& args) {
     return f;
 }
 
-QString LocalTime(qint64 ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms)
-        .toOffsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc())
-        .toString(Qt::ISODate);
-}
-
-// A field's value as JSON: texts as they are, missing values as null.
-QJsonValue JsonOf(const ResultRecord& r, const RecordField& f) {
-    return std::visit(
-        [&](auto member) -> QJsonValue {
-            const auto& v = r.*member;
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, QString>) {
-                return v;
-            } else if constexpr (std::is_same_v<T, std::optional<RecordVerdict>>) {
-                return v ? QJsonValue(VerdictName(*v)) : QJsonValue();
-            } else {
-                return v ? QJsonValue(*v) : QJsonValue();
-            }
-        },
-        f.Member);
-}
-
 QJsonObject JsonRecord(const ResultRecord& r) {
-    QJsonObject o{{"id", r.Id}, {"time", LocalTime(r.TimeMs)}};
+    QJsonObject o{{"id", r.Id}, {"time", RecordLocalTime(r.TimeMs)}};
     for (const RecordField& f : RecordFields())
-        o[f.Key] = JsonOf(r, f);
+        o[f.Key] = RecordValue(r, f);
     o["source"] = r.Source;
     return o;
 }
 
-// CSV: a text in quotes when it holds a separator, a quote or a line break.
-QString CsvText(const QString& text) {
-    if (!text.contains(QRegularExpression("[,\"\r\n]"))) return text;
-    QString quoted = text;
-    return '"' + quoted.replace("\"", "\"\"") + '"';
-}
-
-QString CsvNumber(double v) {
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-QString CsvHeader() {
-    QStringList names{"id", "time"};
-    for (const RecordField& f : RecordFields())
-        names << f.Key;
-    return (names << "source").join(',') + "\r\n";
-}
-
-QString CsvRow(const ResultRecord& r) {
-    QStringList cells{r.Id, LocalTime(r.TimeMs)};
-    for (const RecordField& f : RecordFields()) {
-        const QJsonValue v = JsonOf(r, f);
-        cells << (v.isString() ? CsvText(v.toString()) : v.isDouble() ? CsvNumber(v.toDouble()) : QString());
-    }
-    cells << CsvText(r.Source);
-    return cells.join(',') + "\r\n";
-}
-
 QString ValueText(const std::optional<double>& v) {
     return v ? QString::number(*v, 'g', 6) : QStringLiteral("---");
-}
-
-// Every matching record, page by page.
-template <typename Each> void ForEachRecord(ResultsDb& db, const ResultsFilter& f, Each each) {
-    constexpr int kPage = 1000;
-    for (qint64 offset = 0;; offset += kPage) {
-        const std::vector<ResultRecord> page = db.Query(f, kPage, offset);
-        for (const ResultRecord& r : page)
-            each(r);
-        if (page.size() < kPage) return;
-    }
 }
 
 RecordTexts TextsOf(const CliArgs& args) {
@@ -171,7 +89,7 @@ bool IsResultsDate(const QString& text) {
 }
 
 bool IsResultsQuantity(const QString& text) {
-    return Quantities().count(text) > 0;
+    return FindResultQuantity(text) != nullptr;
 }
 
 int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
@@ -264,15 +182,15 @@ int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& /*er
             a.append(JsonRecord(r));
         out << QJsonDocument(a).toJson(QJsonDocument::Indented);
     } else if (args.Has("csv")) {
-        out << CsvHeader();
+        out << ResultsCsvHeader();
         for (const ResultRecord& r : page)
-            out << CsvRow(r);
+            out << ResultsCsvRow(r);
     } else {
         for (const ResultRecord& r : page) {
             const auto v = OverallVerdict(r);
-            out << LocalTime(r.TimeMs) << "  " << r.Id << "  " << r.Type << "  " << r.Sample << "  keff "
-                << ValueText(r.KEffPercent) << " %  " << (v ? VerdictName(*v) : QStringLiteral("---"))
-                << "\n";
+            out << RecordLocalTime(r.TimeMs) << "  " << r.Id << "  " << r.Type << "  " << r.Sample
+                << "  keff " << ValueText(r.KEffPercent) << " %  "
+                << (v ? VerdictName(*v) : QStringLiteral("---")) << "\n";
         }
     }
     return kCliOk;
@@ -281,7 +199,7 @@ int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& /*er
 int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
     ResultsDb db(ChooseResultsLocation(args.Text("db")));
     const ResultsFilter f = FilterOf(args);
-    const Quantity& q = Quantities().at(args.Text("quantity"));
+    const ResultQuantity& q = *FindResultQuantity(args.Text("quantity"));
     std::optional<ToleranceBand> band;
     if (q.Nominal) {
         const auto nominal = db.Newest(f, *FindRecordField(q.Nominal));
@@ -320,12 +238,7 @@ int ResultsExportCommand(const CliArgs& args, QTextStream& out, QTextStream& /*e
     QSaveFile file(args.Text("csv"));
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error((args.Text("csv") + ": " + file.errorString()).toStdString());
-    qint64 n = 0;
-    file.write(CsvHeader().toUtf8());
-    ForEachRecord(db, FilterOf(args), [&](const ResultRecord& r) {
-        file.write(CsvRow(r).toUtf8());
-        ++n;
-    });
+    const qint64 n = WriteResultsCsv(db, FilterOf(args), ResultsOrder{}, file);
     if (!file.commit())
         throw std::runtime_error((args.Text("csv") + ": " + file.errorString()).toStdString());
     out << n << " records written\n";

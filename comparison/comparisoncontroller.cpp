@@ -9,9 +9,11 @@
 #include "records/measurementload.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 ComparisonController::ComparisonController(Dialogs& dialogs, FileDialogRequest& openDialog,
                                            FileDialogRequest& saveDialog, const ComparisonControls& controls)
@@ -38,33 +40,55 @@ void ComparisonController::InitChart() {
 void ComparisonController::AddCurve() {
     // Slots are never freed one by one, so an eleventh curve has no place:
     // refused before a file is chosen rather than run into slot 10's curves.
-    const std::optional<int> slot = FirstFreeSlot(*c_.Chart);
-    if (!slot) {
-        dialogs_.MessageDlg(QStringLiteral("The set already holds ten curves. Start a new set with "
-                                           "\"New Set...\" to compare further curves."),
-                            MsgKind::Error, mbOK);
-        return;
-    }
+    if (!FreeSlot()) return;
     openDialog_.Filter = QStringLiteral("Diagram (dia)|*.dia|Datatable (txt)|*.txt");
     openDialog_.FilterIndex = 1;
     openDialog_.Title = QStringLiteral("Open Diagram...");
     openDialog_.DefaultExt = QStringLiteral("dia");
     openDialog_.OnTypeChange = [](int index, QString& ext) { ext = index == 2 ? "txt" : "dia"; };
     const auto answer = dialogs_.OpenFile(openDialog_);
-    if (answer) {
-        ChartModel loaded;
-        const LoadedMeasurement m =
-            LoadMeasurement(loaded, answer->FileName,
-                            answer->FilterIndex == 2 ? MeasurementKind::DataTable : MeasurementKind::Diagram);
-        if (m.BadLine) throw EConvertError(BadRowText(m, answer->FileName));
-        TFastGraph& chart = *c_.Chart;
-        CopyCurvesToSlot(loaded, chart, *slot);
-        const CurveKind kind = ShownKind();
-        chart.Series[ImpedanceSeries(*slot)].Visible = kind == CurveKind::Impedance;
-        chart.Series[PhaseSeries(*slot)].Visible = kind == CurveKind::Phase;
-        SlotBox(*slot)->setChecked(true);
-        SlotBox(*slot)->setText(QFileInfo(answer->FileName).fileName());
-    }
+    if (answer)
+        AddFile(answer->FileName,
+                answer->FilterIndex == 2 ? MeasurementKind::DataTable : MeasurementKind::Diagram,
+                QFileInfo(answer->FileName).fileName());
+    c_.Chart->Invalidate();
+}
+
+std::optional<int> ComparisonController::FreeSlot() {
+    const std::optional<int> slot = FirstFreeSlot(*c_.Chart);
+    if (!slot)
+        dialogs_.MessageDlg(QStringLiteral("The set already holds ten curves. Start a new set with "
+                                           "\"New Set...\" to compare further curves."),
+                            MsgKind::Error, mbOK);
+    return slot;
+}
+
+void ComparisonController::AddFile(const QString& fileName, MeasurementKind kind, const QString& caption) {
+    const std::optional<int> slot = FirstFreeSlot(*c_.Chart);
+    if (!slot) return;
+    ChartModel loaded;
+    const LoadedMeasurement m = LoadMeasurement(loaded, fileName, kind);
+    if (m.BadLine) throw EConvertError(BadRowText(m, fileName));
+    TFastGraph& chart = *c_.Chart;
+    CopyCurvesToSlot(loaded, chart, *slot);
+    const CurveKind shown = ShownKind();
+    chart.Series[ImpedanceSeries(*slot)].Visible = shown == CurveKind::Impedance;
+    chart.Series[PhaseSeries(*slot)].Visible = shown == CurveKind::Phase;
+    SlotBox(*slot)->setChecked(true);
+    SlotBox(*slot)->setText(caption);
+}
+
+void ComparisonController::AddSpectrum(const QByteArray& diagram, const QString& caption) {
+    if (!FreeSlot()) return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.dia"));
+    QFile out(file);
+    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(diagram) != diagram.size() ||
+        !out.flush())
+        throw std::runtime_error(
+            ("cannot write the record's spectrum to " + file + ": " + out.errorString()).toStdString());
+    out.close();
+    AddFile(file, MeasurementKind::Diagram, caption);
     c_.Chart->Invalidate();
 }
 

@@ -5,7 +5,10 @@
 // forwards its handlers here.
 
 #include "comparison/curveslots.h"
+#include "records/measurementload.h"
 
+#include <QByteArray>
+#include <QString>
 #include <array>
 
 class Dialogs;
@@ -32,7 +35,10 @@ class ComparisonController {
 
     // The slots' colours on the chart and on their boxes (at start).
     void InitChart();
-    void AddCurve();            // "Add Curve to Set..."
+    void AddCurve(); // "Add Curve to Set..."
+    // A stored spectrum (a diagram's bytes) into the first free slot, its box
+    // captioned `caption` (the Results page's records).
+    void AddSpectrum(const QByteArray& diagram, const QString& caption);
     void NewSet();              // "New Set..."
     void SaveSet();             // "Save Set..."
     void ShowCurveKind();       // impedance or phase chosen
@@ -42,6 +48,10 @@ class ComparisonController {
     void RangeStopLeft();       // Edit19
 
   private:
+    // The first free slot; none after telling the user that the set is full.
+    std::optional<int> FreeSlot();
+    // The measurement file into the first free slot, its box captioned.
+    void AddFile(const QString& fileName, MeasurementKind kind, const QString& caption);
     QCheckBox* SlotBox(int slot) const; // slot 1 .. 10
     CurveKind ShownKind() const;
 

@@ -273,3 +273,15 @@ void QualityController::AddShownQuality(ShownSample& s) const {
     s.VerdictTan = c_.TanVerdict->text();
     s.VerdictK = c_.KEffVerdict->text();
 }
+
+std::optional<SampleType> QualityController::CatalogueType(const QString& name) const {
+    try {
+        const CatalogueText text =
+            ReadCatalogueFile(CatalogueFilesIn(folders_.AppDir, folders_.BackupDir).Catalogue);
+        for (const SampleType& t : text.Records)
+            if (t.Name == name) return t;
+    } catch (const std::exception&) {
+        // an unreadable catalogue gives no tolerances; the Sample page reports it
+    }
+    return std::nullopt;
+}

@@ -4,7 +4,10 @@
 // with its three verdict labels on the "Measurement" page. It owns these
 // controls; the window builds them and forwards its handlers here.
 
+#include "quality/sampletype.h"
+
 #include <QString>
+#include <optional>
 
 class Dialogs;
 class QCheckBox;
@@ -61,6 +64,9 @@ class QualityController {
     // The selected type, its tolerances and the verdicts as shown, for the
     // record of the results database.
     void AddShownQuality(ShownSample& s) const;
+    // The catalogue's type of that name (the Results page's tolerances); none
+    // when the catalogue has none or cannot be read.
+    std::optional<SampleType> CatalogueType(const QString& name) const;
 
   private:
     QualityState& state_;

@@ -21,11 +21,13 @@
 #include "records/recordsstate.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -204,4 +206,25 @@ int RecordsController::WriteDataTableBackup(const BackupName& name) {
     BackupName table = name;
     table.Tail = QStringLiteral("_dia.txt");
     return WriteBackup(table, [&](const QString& path) { WriteDataTable(path); }).Number;
+}
+
+void RecordsController::OpenRecord(const QByteArray& diagram, const DataTableHeader& sample) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.dia"));
+    QFile out(file);
+    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(diagram) != diagram.size() ||
+        !out.flush())
+        throw std::runtime_error(
+            ("cannot write the record's spectrum to " + file + ": " + out.errorString()).toStdString());
+    out.close();
+    WriteDataTableBackup(SampleBackupName({}, QStringLiteral("_dia.txt")));
+    hooks_.ClearResults(kAllResults);
+    hooks_.ForgetResonance();
+    c_.Pages->setCurrentWidget(c_.MeasurementPage);
+    ShowDiagram(file, false);
+    ShowTableHeader(sample);
+    hooks_.ShowTableResonance(CaptionValue(sample.FMin), CaptionValue(sample.FMax));
+    hooks_.ApplyGeometry();
+    hooks_.CheckTolerances();
+    c_.Chart->Invalidate();
 }

@@ -107,6 +107,10 @@ class RecordsController {
     void LoadDataTable(const QString& fileName);
 
     void OpenMeasurement(); // "Open...": a diagram or a data table
+    // A stored spectrum (a diagram's bytes) opened as "Open..." opens a
+    // diagram, with the sample, results and texts of `sample` shown as an
+    // opened data table shows them (the Results page's records).
+    void OpenRecord(const QByteArray& diagram, const DataTableHeader& sample);
     void SaveMeasurement(); // "Save...": diagram, data table or picture
 
     // Protocol

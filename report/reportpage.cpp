@@ -108,6 +108,17 @@ void DrawReportPage(QPagedPaintDevice& printer, const ReportFields& fields, Char
     });
 }
 
+void DrawJob(QPagedPaintDevice& device, const std::function<void()>& abort,
+             const std::function<void(QPainter&)>& draw) {
+    QPainter p;
+    BeginJob(p, device);
+    Job(p, abort, [&] { draw(p); });
+}
+
+void DrawReportLayout(QPainter& painter, QPaintDevice& device, const ReportPage& page) {
+    DrawPage(painter, device, page);
+}
+
 void DrawTextLines(QPagedPaintDevice& printer, const QStringList& lines, const std::function<void()>& abort) {
     QPainter p;
     BeginJob(p, printer);

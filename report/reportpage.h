@@ -14,6 +14,8 @@
 #include <functional>
 
 class ChartModel;
+class QPainter;
+class QPaintDevice;
 
 // The report of the measurement in the chart, one page in the device's
 // orientation. The chart is drawn at the device's resolution with its X axis
@@ -24,6 +26,16 @@ void DrawReportPage(QPagedPaintDevice& device, const ReportFields& fields, Chart
 // Each line after a tab, in "Courier New" 8 pt, as many pages as it takes.
 void DrawTextLines(QPagedPaintDevice& device, const QStringList& lines,
                    const std::function<void()>& abort = {});
+
+// One print job on the device: `draw` paints with a begun painter. Throws
+// as above; an error inside `draw` calls `abort` and passes on.
+void DrawJob(QPagedPaintDevice& device, const std::function<void()>& abort,
+             const std::function<void(QPainter&)>& draw);
+
+// The frame, the dividing lines and the texts of a laid-out page, in the
+// device's pixels (tenths of a millimetre, y upwards, from the top-left
+// corner of the printable area).
+void DrawReportLayout(QPainter& painter, QPaintDevice& device, const ReportPage& page);
 
 // The settings of a PDF document.
 struct PdfSettings {

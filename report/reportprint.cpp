@@ -38,3 +38,9 @@ void PrintTextLines(QPrinter& printer, const QStringList& lines) {
         DrawTextLines(device, lines, abort);
     });
 }
+
+void PrintResultsReport(QPrinter& printer, const ResultsReportData& data) {
+    PrintOn(printer, [&](QPagedPaintDevice& device, const std::function<void()>& abort) {
+        DrawResultsReport(device, data, abort);
+    });
+}

@@ -6,6 +6,7 @@
 // reason when it cannot be written, and an existing file stays as it was.
 
 #include "report/reportpage.h"
+#include "report/resultsreport.h"
 
 #include <QStringList>
 
@@ -19,3 +20,6 @@ void PrintReportPage(QPrinter& printer, const ReportFields& fields, ChartModel& 
 
 // Each line after a tab, in "Courier New" 8 pt, as many pages as it takes.
 void PrintTextLines(QPrinter& printer, const QStringList& lines);
+
+// The Results page's statistics report (resultsreport.h), one page.
+void PrintResultsReport(QPrinter& printer, const ResultsReportData& data);

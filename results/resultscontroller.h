@@ -53,6 +53,8 @@ class ResultsController {
     void StartDelivery();
     // How often delivery is tried while records wait (60 s unless set).
     void SetDeliveryInterval(std::chrono::milliseconds interval);
+    // The location in use, with the password typed for it (the Results page reads there too).
+    ResultsLocation Location() const { return Where(); }
 
   private:
     void ShowInUse();

@@ -84,6 +84,7 @@ QString Where(const ResultsFilter& f, bool postgres, QVariantList& values) {
     if (!f.Station.isEmpty()) add("station = ?", f.Station);
     if (!f.SampleText.isEmpty())
         add(postgres ? "strpos(sample, ?) > 0" : "instr(sample, ?) > 0", f.SampleText);
+    if (!f.Material.isEmpty()) add("material = ?", f.Material);
     return parts.isEmpty() ? QString() : " WHERE " + parts.join(" AND ");
 }
 
@@ -118,6 +119,8 @@ QStringList SchemaStep(int from, bool postgres) {
             "CREATE INDEX records_operator_time ON records (operator, time_ms)",
             "CREATE INDEX records_station_time ON records (station, time_ms)",
             "CREATE INDEX records_sample ON records (sample)",
+            // Results page: the material filter and its list of materials
+            "CREATE INDEX records_material_time ON records (material, time_ms)",
         };
     return {};
 }
@@ -404,4 +407,76 @@ ResultStats ResultsDb::Stats(const ResultsFilter& f, const RecordField& quantity
         s.Cpk = std::min(upper - *s.Mean, *s.Mean - lower) / (3 * *s.Sd);
     }
     return s;
+}
+
+// ---- Results page ----
+
+namespace {
+
+// The SQL column of an order key; only names from the fixed list get here.
+QString OrderColumn(const QString& key) {
+    if (key == QLatin1String("time")) return QStringLiteral("time_ms");
+    if (key == QLatin1String("verdict")) return QStringLiteral("verdict");
+    const RecordField* f = FindRecordField(key);
+    return f ? ColumnName(*f) : QString();
+}
+
+QString OrderBy(const ResultsOrder& order) {
+    const QString column = OrderColumn(order.Key);
+    if (column.isEmpty()) throw ResultsError("the results cannot be ordered by " + order.Key);
+    const QString direction = order.Descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    return " ORDER BY " + column + direction + " NULLS LAST, id" + direction;
+}
+
+} // namespace
+
+bool IsResultsOrderKey(const QString& key) {
+    return !OrderColumn(key).isEmpty();
+}
+
+std::vector<ResultRecord> ResultsDb::Query(const ResultsFilter& f, const ResultsOrder& order, int limit,
+                                           qint64 offset) {
+    QVariantList values;
+    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    values << limit << offset;
+    QSqlQuery q =
+        Run(QString("SELECT %1 FROM records%2%3 LIMIT ? OFFSET ?").arg(Columns(false), where, OrderBy(order)),
+            values);
+    std::vector<ResultRecord> records;
+    while (q.next())
+        records.push_back(ReadRecord(q, false));
+    return records;
+}
+
+void ResultsDb::ForEach(const ResultsFilter& f, const ResultsOrder& order,
+                        const std::function<void(const ResultRecord&)>& each) {
+    QVariantList values;
+    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    QSqlQuery q =
+        Run(QString("SELECT %1 FROM records%2%3").arg(Columns(false), where, OrderBy(order)), values);
+    while (q.next())
+        each(ReadRecord(q, false));
+}
+
+std::vector<ResultPoint> ResultsDb::Points(const ResultsFilter& f, const RecordField& quantity) {
+    QVariantList values;
+    QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString column = ColumnName(quantity);
+    where += (where.isEmpty() ? " WHERE " : " AND ") + column + " IS NOT NULL";
+    QSqlQuery q =
+        Run(QString("SELECT time_ms, %1, id FROM records%2 ORDER BY time_ms, id").arg(column, where), values);
+    std::vector<ResultPoint> points;
+    while (q.next())
+        points.push_back({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toString()});
+    return points;
+}
+
+QStringList ResultsDb::Distinct(const RecordField& field, int limit) {
+    const QString column = ColumnName(field);
+    QSqlQuery q = Run(
+        QString("SELECT DISTINCT %1 FROM records WHERE %1 <> '' ORDER BY %1 LIMIT ?").arg(column), {limit});
+    QStringList texts;
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
 }

@@ -4,6 +4,7 @@
 // a schema newer than this program knows is refused and left as it is.
 // Every value goes into the SQL as a bound parameter.
 
+#include "results/resultpoint.h"
 #include "results/resultrecord.h"
 #include "results/resultslocation.h"
 #include "results/resultstats.h"
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,7 +25,20 @@ struct ResultsFilter {
     QString Operator{};
     QString Station{};
     QString SampleText{}; // the sample name contains it (case counts)
+    QString Material{};
 };
+
+// ---- Results page: the order of a search ----
+// The column a search is ordered by: "time", "verdict" (the overall verdict)
+// or a key of RecordFields(); the record id orders equal values. Missing
+// values come last either way.
+struct ResultsOrder {
+    QString Key = QStringLiteral("time");
+    bool Descending = true;
+};
+// Whether a search can be ordered by that key (only these names reach the SQL).
+bool IsResultsOrderKey(const QString& key);
+// ---- end Results page ----
 
 // The two tables of records: the results, and the local outbox of records
 // waiting for a PostgreSQL server (in the SQLite file only).
@@ -62,6 +77,20 @@ class ResultsDb {
     ResultStats Stats(const ResultsFilter& f, const RecordField& quantity, std::optional<ToleranceBand> band);
     // The newest non-missing value of a field among the matching records.
     std::optional<double> Newest(const ResultsFilter& f, const RecordField& field);
+
+    // ---- Results page ----
+    // A page of `limit` matching records from `offset` in that order, without spectra.
+    std::vector<ResultRecord> Query(const ResultsFilter& f, const ResultsOrder& order, int limit,
+                                    qint64 offset = 0);
+    // Every matching record in that order, without spectra, read in one pass.
+    void ForEach(const ResultsFilter& f, const ResultsOrder& order,
+                 const std::function<void(const ResultRecord&)>& each);
+    // The values of a number field in the matching records, oldest first
+    // (then by id), missing ones left out.
+    std::vector<ResultPoint> Points(const ResultsFilter& f, const RecordField& quantity);
+    // The different non-empty texts of a text field, sorted, at most `limit`.
+    QStringList Distinct(const RecordField& field, int limit = 1000);
+    // ---- end Results page ----
 
     // Several writes as one: everything or nothing.
     void Begin();

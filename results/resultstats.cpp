@@ -25,7 +25,7 @@ ResultStats ComputeStats(const std::vector<double>& values, std::optional<Tolera
     const double lower = band->Nominal - band->Tolerance;
     const double upper = band->Nominal + band->Tolerance;
     const auto out =
-        std::count_if(values.begin(), values.end(), [&](double v) { return v <= lower || v >= upper; });
+        std::count_if(values.begin(), values.end(), [&](double v) { return OutOfBand(v, *band); });
     s.OutShare = static_cast<double>(out) / static_cast<double>(values.size());
     if (s.Sd && *s.Sd > 0) {
         s.Cp = (upper - lower) / (6 * *s.Sd);

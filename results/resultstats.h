@@ -13,6 +13,11 @@ struct ToleranceBand {
     double Tolerance = 0;
 };
 
+// Whether a value lies out of the band; a value on a limit is out.
+inline bool OutOfBand(double value, const ToleranceBand& band) {
+    return value <= band.Nominal - band.Tolerance || value >= band.Nominal + band.Tolerance;
+}
+
 struct ResultStats {
     long long N = 0;
     std::optional<double> Mean, Sd, Min, Max; // Sd: sample standard deviation, from two values on

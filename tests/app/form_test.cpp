@@ -72,8 +72,9 @@ TEST_F(FormTest, WindowPagesAndMenu) {
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i)
         titles << pages->tabText(i);
-    EXPECT_EQ(titles,
-              (QStringList{"Options", "Sample", "Measurement", "Protocol", "Quality Control Spectrum"}));
+    // the five pages in their order, then the page of the results database
+    EXPECT_EQ(titles, (QStringList{"Options", "Sample", "Measurement", "Protocol", "Quality Control Spectrum",
+                                   "Results"}));
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(pages->tabPosition(), QTabWidget::South);
 

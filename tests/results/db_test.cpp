@@ -210,6 +210,90 @@ TEST_P(ResultsDbTest, StatisticsUseTheValuesThereAndTheNewestTolerance) {
     EXPECT_FALSE(db.Newest({.Type = "U"}, k));
 }
 
+// The Results page's searches: the material filter, any shown column in
+// either direction with the id between equal values and missing values last,
+// pages of an order, the points of a quantity in time order, the lists of texts.
+TEST_P(ResultsDbTest, SearchesInAnyOrderPointsAndTextLists) {
+    struct Stored {
+        const char* Id;
+        qint64 Time;
+        const char* Material;
+        std::optional<double> KEff;
+        std::optional<RecordVerdict> Verdict;
+    };
+    const std::vector<Stored> stored{
+        {"id-a", 300, "pzt-a", 45.5, RecordVerdict::OK},
+        {"id-b", 100, "pzt-b", 47.25, RecordVerdict::Defect},
+        {"id-c", 200, "pzt-a", std::nullopt, std::nullopt},
+        {"id-d", 400, "", 45.5, RecordVerdict::OK},
+        {"id-e", 250, "pzt-b", 44, RecordVerdict::OK},
+    };
+    ResultsDb db(test.Location());
+    for (const Stored& s : stored) {
+        ResultRecord r = EmptyRecord();
+        r.Id = s.Id;
+        r.Sample = QString(s.Id).toUpper();
+        r.TimeMs = s.Time;
+        r.Material = s.Material;
+        r.KEffPercent = s.KEff;
+        r.VerdictK = s.Verdict;
+        r.Operator = s.Time < 250 ? "ann" : "bob";
+        ASSERT_TRUE(db.Insert(r));
+    }
+    struct Case {
+        ResultsFilter Filter;
+        ResultsOrder Order;
+        QStringList Ids;
+    };
+    const std::vector<Case> cases{
+        {{}, {}, {"id-d", "id-a", "id-e", "id-c", "id-b"}},
+        {{}, {"time", false}, {"id-b", "id-c", "id-e", "id-a", "id-d"}},
+        {{}, {"keff_percent", false}, {"id-e", "id-a", "id-d", "id-b", "id-c"}},
+        {{}, {"keff_percent", true}, {"id-b", "id-d", "id-a", "id-e", "id-c"}},
+        {{}, {"verdict", false}, {"id-b", "id-a", "id-d", "id-e", "id-c"}},
+        {{}, {"sample", true}, {"id-e", "id-d", "id-c", "id-b", "id-a"}},
+        {{.Material = "pzt-a"}, {}, {"id-a", "id-c"}},
+        {{.Material = "pzt-b"}, {"keff_percent", true}, {"id-b", "id-e"}},
+        {{.Operator = "bob", .Material = "pzt-b"}, {}, {"id-e"}},
+        {{.Material = "pzt"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Order.Key.toStdString() + (c.Order.Descending ? " desc " : " asc ") +
+                     c.Filter.Material.toStdString());
+        QStringList ids, all, paged;
+        for (const ResultRecord& r : db.Query(c.Filter, c.Order, 100))
+            ids << r.Id;
+        EXPECT_EQ(ids, c.Ids);
+        db.ForEach(c.Filter, c.Order, [&](const ResultRecord& r) { all << r.Id; });
+        EXPECT_EQ(all, c.Ids);
+        for (int offset = 0; offset < 6; offset += 2)
+            for (const ResultRecord& r : db.Query(c.Filter, c.Order, 2, offset))
+                paged << r.Id;
+        EXPECT_EQ(paged, c.Ids);
+        EXPECT_EQ(db.Count(c.Filter), c.Ids.size());
+    }
+    // only the page's own names reach the SQL
+    for (const char* key : {"time", "verdict", "keff_percent", "c_nF", "sample"})
+        EXPECT_TRUE(IsResultsOrderKey(key)) << key;
+    for (const char* key : {"", "spectrum", "id; DROP TABLE records", "time_ms DESC"})
+        EXPECT_FALSE(IsResultsOrderKey(key)) << key;
+    EXPECT_THROW(db.Query({}, ResultsOrder{"1; DROP TABLE records", false}, 10), ResultsError);
+    EXPECT_EQ(db.Count({}), 5);
+
+    const std::vector<ResultPoint> points = db.Points({.Operator = "bob"}, *FindRecordField("keff_percent"));
+    ASSERT_EQ(points.size(), 3u);
+    const std::vector<std::tuple<qint64, double, QString>> want{
+        {250, 44, "id-e"}, {300, 45.5, "id-a"}, {400, 45.5, "id-d"}};
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(std::tuple(points[i].TimeMs, points[i].Value, points[i].Id), want[i]);
+    EXPECT_TRUE(db.Points({.Material = "none"}, *FindRecordField("keff_percent")).empty());
+
+    EXPECT_EQ(db.Distinct(*FindRecordField("material")), QStringList({"pzt-a", "pzt-b"}));
+    EXPECT_EQ(db.Distinct(*FindRecordField("operator")), QStringList({"ann", "bob"}));
+    EXPECT_EQ(db.Distinct(*FindRecordField("operator"), 1), QStringList({"ann"}));
+    EXPECT_EQ(db.Distinct(*FindRecordField("station")), QStringList());
+}
+
 TEST_P(ResultsDbTest, ARecordWaitsWhileTheServerIsAwayAndArrivesOnce) {
     if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "only a server can be away";
     ResultsStore store(test.Location());

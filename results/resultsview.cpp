@@ -1,0 +1,142 @@
+#include "results/resultsview.h"
+
+#include "app/fieldnumber.h"
+#include "quality/sampletype.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+QString Number(const std::optional<double>& v, int decimals) {
+    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("---");
+}
+
+QString Shortest(const std::optional<double>& v) {
+    return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+} // namespace
+
+const std::vector<ResultsColumn>& ResultsColumns() {
+    static const std::vector<ResultsColumn> columns{
+        {"time", "Time"},
+        {"sample", "Sample"},
+        {"type", "Type"},
+        {"material", "Material"},
+        {"operator", "Operator"},
+        {"station", "Station"},
+        {"c_nF", "C [nF]", 6},
+        {"tan_delta_e4", "tan delta [1e-4]", 0},
+        {"eps_rel", "eps(rel)", 0},
+        {"fmin_kHz", "f(min) [kHz]", 3},
+        {"fmax_kHz", "f(max) [kHz]", 3},
+        {"keff_percent", "keff [%]", 2},
+        {"kmode_percent", "mode factor [%]", 2},
+        {"qmech", "Q(mech)", 0},
+        {"verdict", "Verdict"},
+    };
+    return columns;
+}
+
+int ResultsVerdictColumn() {
+    return static_cast<int>(ResultsColumns().size()) - 1;
+}
+
+QString ResultsCellText(const ResultRecord& r, const ResultsColumn& column) {
+    const QString key = QLatin1String(column.Key);
+    if (key == QLatin1String("time"))
+        return QDateTime::fromMSecsSinceEpoch(r.TimeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (key == QLatin1String("verdict")) {
+        const std::optional<RecordVerdict> v = OverallVerdict(r);
+        return v ? VerdictName(*v) : QStringLiteral("---");
+    }
+    const RecordField* f = FindRecordField(key);
+    if (!f) return {};
+    return std::visit(
+        [&](auto member) -> QString {
+            const auto& v = r.*member;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, std::optional<RecordVerdict>>) {
+                return v ? VerdictName(*v) : QStringLiteral("---");
+            } else if constexpr (std::is_same_v<T, std::optional<int>>) {
+                return v ? QString::number(*v) : QStringLiteral("---");
+            } else {
+                return Number(v, column.Decimals < 0 ? 6 : column.Decimals);
+            }
+        },
+        f->Member);
+}
+
+std::optional<ToleranceBand> CatalogueBand(const SampleType& type, const ResultQuantity& quantity) {
+    const QString name = QLatin1String(quantity.Name);
+    const QString* nominal = nullptr;
+    const QString* tolerance = nullptr;
+    if (name == QLatin1String("c")) {
+        nominal = &type.CapNominal;
+        tolerance = &type.CapTol;
+    } else if (name == QLatin1String("tand")) {
+        nominal = &type.TanNominal;
+        tolerance = &type.TanTol;
+    } else if (name == QLatin1String("keff")) {
+        nominal = &type.KNominal;
+        tolerance = &type.KTol;
+    } else {
+        return std::nullopt;
+    }
+    try {
+        const double n = FieldReal(nominal->toStdString());
+        const double t = FieldReal(tolerance->toStdString());
+        if (n == 0) return std::nullopt; // a nominal of 0: not judged
+        return ToleranceBand{n, t};
+    } catch (const std::exception&) {
+        return std::nullopt; // a text that is no number judges nothing
+    }
+}
+
+const QStringList& ResultsStatsTitles() {
+    static const QStringList titles{"n",  "mean", "standard deviation", "min", "max",
+                                    "Cp", "Cpk",  "out of tolerance"};
+    return titles;
+}
+
+QStringList ResultsStatsTexts(const ResultStats& s) {
+    const auto g = [](const std::optional<double>& v) {
+        return v ? QString::number(*v, 'g', 7) : QStringLiteral("---");
+    };
+    return {QString::number(s.N),
+            g(s.Mean),
+            g(s.Sd),
+            g(s.Min),
+            g(s.Max),
+            g(s.Cp),
+            g(s.Cpk),
+            s.OutShare ? QString::number(*s.OutShare * 100, 'f', 1) + " %" : QStringLiteral("---")};
+}
+
+DataTableHeader RecordSampleHeader(const ResultRecord& r) {
+    DataTableHeader h;
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(r.TimeMs);
+    h.Date = t.toString(QStringLiteral("yyyy-MM-dd"));
+    h.Time = t.toString(QStringLiteral("HH:mm:ss"));
+    h.Operator = r.Operator;
+    h.Material = r.Material;
+    h.SampleName = r.Sample;
+    h.Notes = r.Notes;
+    h.Geometry = r.Shape;
+    h.DistanceMM = Shortest(r.DistanceMM);
+    h.AreaMM2 = Shortest(r.AreaMM2);
+    h.SpotKHz = Shortest(r.SpotKHz);
+    h.Capacity = Number(r.CNF, 6);
+    h.LossTangent = Number(r.TanDeltaE4, 0);
+    h.Permittivity = Number(r.EpsRel, 0);
+    h.FMin = Number(r.FMinKHz, 3);
+    h.FMax = Number(r.FMaxKHz, 3);
+    h.KEff = Number(r.KEffPercent, 2);
+    h.ModeName = r.Mode.leftJustified(4, ' ', true);
+    h.KMode = Number(r.KModePercent, 2);
+    h.QMech = Number(r.QMech, 0);
+    return h;
+}
