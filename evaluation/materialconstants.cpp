@@ -151,7 +151,9 @@ void Bar(const ResonatorInput& in, ResonatorConstants& out) {
     const double w = Needed(in.WidthMM, "bar", "width w (mm)");
     const double t = Needed(in.ThicknessMM, "bar", "thickness t (mm)");
     const double fs = in.FsHz, fp = in.FpHz, rho = in.DensityKgM3;
-    const double k31 = Coupling(ModeCouplingFactor(fs, fp, VibrationMode::k31), "bar", "k31", fs, fp);
+    // the relation holds for the first length mode only, (pi/2)(fp/fs) below pi
+    const auto k = fp < 2 * fs ? ModeCouplingFactor(fs, fp, VibrationMode::k31) : std::nullopt;
+    const double k31 = Coupling(k, "bar", "k31", fs, fp);
     const double s11E = 1 / (4 * rho * l * l * fs * fs);
     Builder b(out);
     b.Add("k31", k31);

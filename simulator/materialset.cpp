@@ -39,7 +39,8 @@ double PlanarK(double x, double sigma) {
 
 // A sample whose modes have these series frequencies and Q, the first its
 // effective coupling chosen so that the whole circuit's first antiresonance
-// lies at fp, C0 so that the capacitance far below all modes is cFree.
+// lies at fp, C0 so that the capacitance far below all modes is cFree and its
+// loss tangent the material's.
 Sample Calibrated(const std::string& name, const std::string& text, const SimulatedMaterial& m, double fs,
                   double fp, double cFree, std::vector<Mode> more) {
     Sample s;
@@ -58,6 +59,9 @@ Sample Calibrated(const std::string& name, const std::string& text, const Simula
         1e-3, 0.99);
     s.Modes[0].Coupling = k;
     s.C0 = cFree / LowFrequencyCapacitance(s);
+    // the loss sits in C0 alone; far below the modes it is the material's
+    // tan delta of the whole free capacitance
+    s.TanDelta = m.TanDelta * cFree / s.C0;
     return s;
 }
 

@@ -238,6 +238,8 @@ TEST(MaterialConstants, RefusesBadInput) {
          "width w (mm) must be above 0"},
         {"bar with fp/fs 2.05: no real k31", with(Bar(), [](auto& in) { in.FpHz = 2.05 * in.FsHz; }),
          "fp/fs = 2.0500 gives no real k31"},
+        {"bar with fp/fs 3.2: beyond the first length mode",
+         with(Bar(), [](auto& in) { in.FpHz = 3.2 * in.FsHz; }), "fp/fs = 3.2000 gives no real k31"},
         {"disc with fp/fs 2: no real kp", with(Disc(), [](auto& in) { in.FpHz = 2 * in.FsHz; }),
          "gives no real kp"},
         {"sigma 0.5", with(Disc(), [](auto& in) { in.Poisson = 0.5; }), "sigma must lie from 0 up to 0.5"},

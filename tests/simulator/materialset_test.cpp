@@ -48,6 +48,11 @@ TEST(MaterialSet, SamplesHoldTheMaterialsResonances) {
         if (c.overtone) {
             EXPECT_NEAR(ResonanceHz(s.Model)[1] / c.overtone, 1, 1e-9);
         }
+        // far below the modes the loss tangent is the material's; the motional
+        // branches add R1 w C1 = (f/fs)/Qm times their share of the capacitance:
+        // at 1 kHz at most 1/91.6/80 x 0.5 = 7e-5 (the rod)
+        const Complex y = 1.0 / SampleImpedance(s.Model, 1e3);
+        EXPECT_NEAR(y.real() / y.imag(), 0.02, 7e-5);
         // by its name as a preset, on a fixture without parasitics
         EXPECT_EQ(Preset(c.preset).Modes.size(), s.Model.Modes.size());
         EXPECT_EQ(PresetFixture(c.preset).StrayC, 0);
