@@ -6,6 +6,7 @@
 #include "evaluation/materialconstants.h"
 #include "simulator/materialset.h"
 #include "tests/cli/clirun.h"
+#include "tests/e2e/quarvexsim.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,8 @@ std::map<std::string, double> GridBound(const SetMeasurement& s) {
 // back. Bound per constant: what half a grid step of fs and fp allows
 // (GridBound), plus 0.1 % for the capacitance read at 1 kHz as C(1 + tan²
 // delta) (0.04 %); Qm and tan delta within 1 % (the fit's Qm; tan delta at
-// 1 kHz holds a little loss of the motional branches).
+// 1 kHz holds a little loss of the motional branches). Half a step is 0.06 to
+// 0.75 kHz here, which allows 0.13 % (N31) to 4.5 % (sigma from the overtone).
 TEST_F(CliConstants, MeasuredSetGivesTheMaterialsConstantsBack) {
     ASSERT_EQ(Run(MeasureSet()), kCliOk) << err_.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
@@ -196,6 +198,9 @@ TEST_F(CliConstants, MeasuredSetGivesTheMaterialsConstantsBack) {
             const bool loss = symbol == "Qm" || symbol == "tan_delta";
             const double tolerance = loss ? 0.01 * std::abs(value) : grid.at(symbol) + 1e-3 * std::abs(value);
             EXPECT_NEAR(got.at(symbol), value, tolerance) << symbol;
+            // the fit finds the resonances between the points: 0.1 % (disc:
+            // 2e-4 at most, from its overtone; the others 5e-4, eps33T)
+            if (!loss) EXPECT_NEAR(got.at(symbol) / value, 1, 1e-3) << symbol;
             EXPECT_FALSE(r["units"].toObject()[QString::fromStdString(symbol)].toString().isEmpty())
                 << symbol;
         }
@@ -267,6 +272,25 @@ TEST_F(CliConstants, FallsBackToTheMinimumAndMaximum) {
     EXPECT_EQ(r["fp_Hz"].toDouble(), 106000);
     EXPECT_NEAR(r["constants"].toObject()["k31"].toDouble(), 0.3687672042, 1e-9);
     EXPECT_TRUE(r["constants"].toObject()["Qm"].isDouble());
+}
+
+// quarvex-sim serves the same samples by their preset names, on a fixture
+// without parasitics: the rod's 28 pF come back as they are (with the default
+// fixture's 2 pF across it, eps33T would read 7 % high).
+TEST_F(CliConstants, QuarvexSimServesTheSet) {
+    QuarvexSim server(0, {"--preset", "material-rod"});
+    ASSERT_FALSE(server.Address().isEmpty());
+    ASSERT_EQ(Run({"measure", "--connect", server.Address(), "--from", "80", "--to", "140", "--more", "--out",
+                   Path("rod.dia")}),
+              kCliOk)
+        << err_.toStdString();
+    ASSERT_EQ(Run({"constants", "--density", "7750", "--rod", Path("rod.dia") + ":l=15,d=6"}), kCliOk)
+        << err_.toStdString();
+    const QJsonObject r =
+        QJsonDocument::fromJson(out_.toUtf8()).object()["resonators"].toArray()[0].toObject();
+    const auto got = Constants(r["constants"].toObject());
+    EXPECT_NEAR(got.at("k33"), sim::MaterialOfSet().K33(), 1e-6);
+    EXPECT_NEAR(got.at("eps33T"), 1700, 1700 * 1e-3);
 }
 
 TEST_F(CliConstants, Refusals) {
