@@ -200,7 +200,9 @@ TEST_F(CliConstants, MeasuredSetGivesTheMaterialsConstantsBack) {
             EXPECT_NEAR(got.at(symbol), value, tolerance) << symbol;
             // the fit finds the resonances between the points: 0.1 % (disc:
             // 2e-4 at most, from its overtone; the others 5e-4, eps33T)
-            if (!loss) EXPECT_NEAR(got.at(symbol) / value, 1, 1e-3) << symbol;
+            if (!loss) {
+                EXPECT_NEAR(got.at(symbol) / value, 1, 1e-3) << symbol;
+            }
             EXPECT_FALSE(r["units"].toObject()[QString::fromStdString(symbol)].toString().isEmpty())
                 << symbol;
         }
