@@ -279,7 +279,8 @@ const std::vector<CliCommand>& CliCommandTable() {
         {.Name = "constants",
          .Synopsis = {"constants --density KG_M3 [--material NAME] [--disc FILE:D=MM,t=MM[,sigma=R]]",
                       "[--bar FILE:l=MM,w=MM,t=MM] [--rod FILE:l=MM,d=MM] [--plate FILE:t=MM,A=MM2]",
-                      "[--shear FILE:t=MM,l=MM,w=MM,eps11=E] [--csv]"},
+                      "[--shear FILE:t=MM,l=MM,w=MM,eps11=E] [--csv] [--save CARD.json]",
+                      "constants --card CARD.json [--csv] [--save CARD.json]"},
          .Help = "  constants --density KG_M3 [RESONATORS] [--material NAME] [--csv]\n"
                  "                                    material constants from standard\n"
                  "                                    resonators (IEEE 176 / EN 50324-2): each\n"
@@ -312,19 +313,24 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "    --material NAME                 the material's name in the JSON\n"
                  "    --csv                           CSV instead: resonator, file, frequency\n"
                  "                                    source, symbol, value, unit, spread in %\n"
-                 "                                    of the card's constants given twice\n",
+                 "                                    of the card's constants given twice\n"
+                 "    --save CARD.json                also save the material card: material,\n"
+                 "                                    density, each resonator with its\n"
+                 "                                    dimensions and spectrum, and the results\n"
+                 "    --card CARD.json                evaluate a saved card anew\n",
          .Options = {{.Name = "density",
                       .ValueName = "KG_M3",
                       .Needs = "needs a density from 1000 to 20000 (kg/m³, with \".\" as decimal point)",
-                      .Accepts = IsDensity,
-                      .Required = true},
+                      .Accepts = IsDensity},
                      Text("material", "NAME"),
                      Resonator("disc", "FILE:D=MM,t=MM[,sigma=R]"),
                      Resonator("bar", "FILE:l=MM,w=MM,t=MM"),
                      Resonator("rod", "FILE:l=MM,d=MM"),
                      Resonator("plate", "FILE:t=MM,A=MM2"),
                      Resonator("shear", "FILE:t=MM,l=MM,w=MM,eps11=E"),
-                     Switch("csv")},
+                     Switch("csv"),
+                     {.Name = "save", .ValueName = "CARD.json", .Needs = "needs a file name"},
+                     {.Name = "card", .ValueName = "CARD.json", .Needs = "needs a file name"}},
          .FilesProblem = "constants takes its files with --disc, --bar, --rod, --plate and --shear",
          .Run = ConstantsCommand},
         {.Name = "measure",

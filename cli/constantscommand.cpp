@@ -4,13 +4,14 @@
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
-#include "evaluation/chartevaluation.h"
+#include "evaluation/materialcard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,96 +19,76 @@ namespace {
 constexpr ResonatorShape kShapes[] = {ResonatorShape::Disc, ResonatorShape::Bar, ResonatorShape::Rod,
                                       ResonatorShape::Plate, ResonatorShape::Shear};
 
-QString NameOf(ResonatorShape shape) {
-    return QString::fromUtf8(ShapeName(shape).data(), static_cast<qsizetype>(ShapeName(shape).size()));
-}
-
 QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::optional<double> Value(const ResonatorSpec& spec, const char* key) {
-    const auto it = spec.Values.find(key);
-    return it == spec.Values.end() ? std::nullopt : std::optional(it->second);
+QString NameOf(ResonatorShape shape) {
+    return Text(ShapeName(shape));
 }
 
-// One evaluated resonator.
-struct Evaluated {
-    ResonatorShape Shape;
-    ResonatorSpec Spec;
-    ResonatorMeasurement Measurement;
-    ResonatorConstants Constants;
-};
-
-Evaluated Evaluate(ResonatorShape shape, const ResonatorSpec& spec, double density) {
-    ResonatorWindow window;
-    window.FromKHz = Value(spec, "from");
-    window.ToKHz = Value(spec, "to");
-    window.SpotKHz = Value(spec, "spot").value_or(window.SpotKHz);
+// The resonator of a card from the command line: its file loaded as evaluate
+// loads it, kept as its spectrum.
+CardResonator CardResonatorOf(ResonatorShape shape, const ResonatorSpec& spec) {
+    CardResonator r;
+    r.Shape = shape;
+    r.Label = std::string(ShapeName(shape));
+    for (const auto& [key, value] : spec.Values) {
+        if (key == "from")
+            r.Window.FromKHz = value;
+        else if (key == "to")
+            r.Window.ToKHz = value;
+        else if (key == "spot")
+            r.Window.SpotKHz = value;
+        else
+            r.Dimensions[key.toStdString()] = value;
+    }
     ChartModel chart;
     LoadMeasurement(chart, spec.File);
-    Evaluated e{shape, spec, {}, {}};
-    try {
-        e.Measurement = MeasureResonator(chart, shape, window);
-    } catch (const EvaluationRefused& refused) {
-        throw std::runtime_error((spec.File + ": ").toStdString() + refused.what());
-    }
-    ResonatorInput in = InputFromMeasurement(e.Measurement, shape);
-    in.DensityKgM3 = density;
-    in.DiameterMM = Value(spec, shape == ResonatorShape::Rod ? "d" : "D");
-    in.ThicknessMM = Value(spec, "t");
-    in.LengthMM = Value(spec, "l");
-    in.WidthMM = Value(spec, "w");
-    in.AreaMM2 = Value(spec, "A");
-    in.Poisson = Value(spec, "sigma");
-    in.Eps11Rel = Value(spec, "eps11");
-    try {
-        e.Constants = ComputeResonatorConstants(in);
-    } catch (const MaterialInputError& refused) {
-        throw std::runtime_error((spec.File + ": ").toStdString() + refused.what());
-    }
-    return e;
+    r.Spectrum = SpectrumOf(chart);
+    return r;
 }
 
 // The dimensions in SI base units with their units.
-void AddDimensions(const Evaluated& e, QJsonObject& o) {
+void AddDimensions(const CardResonator& r, QJsonObject& o) {
     QJsonObject dims, units;
-    for (const auto& [key, value] : e.Spec.Values) {
-        if (key == "from" || key == "to" || key == "spot") continue;
+    for (const auto& [key, value] : r.Dimensions) {
+        const QString k = QString::fromStdString(key);
         const bool area = key == "A", plain = key == "sigma" || key == "eps11";
-        dims[key] = plain ? value : area ? value * 1e-6 : value * 1e-3;
-        units[key] = plain ? "1" : area ? "m²" : "m";
+        dims[k] = plain ? value : area ? value * 1e-6 : value * 1e-3;
+        units[k] = plain ? "1" : area ? "m²" : "m";
     }
     o["dimensions"] = dims;
     o["dimension_units"] = units;
 }
 
-QJsonObject ResonatorJson(const Evaluated& e) {
-    const ResonatorMeasurement& m = e.Measurement;
-    QJsonObject o{{"shape", NameOf(e.Shape)},
-                  {"file", e.Spec.File},
+QJsonObject ResonatorJson(const CardResonator& r, const QString& file, const EvaluatedResonator& e) {
+    const ResonatorMeasurement& m = *e.Measurement;
+    const ResonatorConstants& c = *e.Constants;
+    QJsonObject o{{"shape", NameOf(r.Shape)},
+                  {"file", file},
                   {"from_kHz", m.FromKHz},
                   {"to_kHz", m.ToKHz},
                   {"fs_Hz", m.FsHz},
                   {"fp_Hz", m.FpHz},
                   {"frequency_source", Text(FrequencySourceName(m.Source))},
                   {"spot_Hz", m.SpotHz}};
-    AddDimensions(e, o);
+    AddDimensions(r, o);
     if (m.Source != FrequencySource::Fit) o["fit_problem"] = QString::fromStdString(m.FitProblem);
     if (m.CapacitanceF) o["c_F"] = *m.CapacitanceF;
-    if (e.Shape == ResonatorShape::Disc) {
+    if (r.Shape == ResonatorShape::Disc) {
         if (m.OvertoneHz) o["overtone_Hz"] = *m.OvertoneHz;
-        o["sigma_source"] = Text(PoissonSourceName(e.Constants.Poisson));
+        o["sigma_source"] = Text(PoissonSourceName(c.Poisson));
     }
     QJsonObject constants, units;
-    for (const MaterialConstant& c : e.Constants.Constants) {
-        constants[QString::fromStdString(c.Symbol)] = c.Value;
-        units[QString::fromStdString(c.Symbol)] = Text(c.Unit);
+    for (const MaterialConstant& k : c.Constants) {
+        constants[QString::fromStdString(k.Symbol)] = k.Value;
+        units[QString::fromStdString(k.Symbol)] = Text(k.Unit);
     }
     o["constants"] = constants;
     o["units"] = units;
     QJsonArray notes;
-    for (const std::string& n : e.Constants.Notes)
+    for (const std::string& n : c.Notes)
         notes.append(QString::fromStdString(n));
     o["notes"] = notes;
     return o;
@@ -139,15 +120,15 @@ QString CsvNumber(double v) {
     return QString::number(v, 'g', 10);
 }
 
-void WriteCsv(QTextStream& out, const std::vector<Evaluated>& resonators,
-              const std::vector<CardEntry>& card) {
+void WriteCsv(QTextStream& out, const MaterialCard& card, const QStringList& files, const EvaluatedCard& e) {
     out << "resonator,file,frequency_source,symbol,value,unit,spread_percent\r\n";
-    for (const Evaluated& e : resonators)
-        for (const MaterialConstant& c : e.Constants.Constants)
-            out << NameOf(e.Shape) << ',' << CsvText(e.Spec.File) << ','
-                << Text(FrequencySourceName(e.Measurement.Source)) << ',' << QString::fromStdString(c.Symbol)
-                << ',' << CsvNumber(c.Value) << ',' << Text(c.Unit) << ",\r\n";
-    for (const CardEntry& c : card)
+    for (std::size_t i = 0; i < card.Resonators.size(); ++i)
+        for (const MaterialConstant& c : e.Resonators[i].Constants->Constants)
+            out << NameOf(card.Resonators[i].Shape) << ',' << CsvText(files[static_cast<qsizetype>(i)]) << ','
+                << Text(FrequencySourceName(e.Resonators[i].Measurement->Source)) << ','
+                << QString::fromStdString(c.Symbol) << ',' << CsvNumber(c.Value) << ',' << Text(c.Unit)
+                << ",\r\n";
+    for (const CardEntry& c : e.Entries)
         out << "card,,," << QString::fromStdString(c.Symbol) << ',' << CsvNumber(c.Mean) << ','
             << Text(c.Unit) << ',' << (c.Values.size() > 1 ? CsvNumber(c.SpreadPercent) : QString())
             << "\r\n";
@@ -157,23 +138,8 @@ void WriteCsv(QTextStream& out, const std::vector<Evaluated>& resonators,
 
 QStringList ResonatorKeys(ResonatorShape shape) {
     QStringList keys;
-    switch (shape) {
-    case ResonatorShape::Disc:
-        keys = {"D", "t", "sigma"};
-        break;
-    case ResonatorShape::Bar:
-        keys = {"l", "w", "t"};
-        break;
-    case ResonatorShape::Rod:
-        keys = {"l", "d", "A"};
-        break;
-    case ResonatorShape::Plate:
-        keys = {"t", "A", "D"};
-        break;
-    case ResonatorShape::Shear:
-        keys = {"t", "l", "w", "eps11"};
-        break;
-    }
+    for (const std::string& key : DimensionKeys(shape))
+        keys << QString::fromStdString(key);
     return keys << "from"
                 << "to"
                 << "spot";
@@ -204,36 +170,59 @@ ResonatorSpec ParseResonatorSpec(ResonatorShape shape, const QString& text) {
     return spec;
 }
 
-int ConstantsCommand(const CliArgs& args, QTextStream& out, QTextStream&) {
-    const double density = *args.Number("density");
-    std::vector<std::pair<ResonatorShape, ResonatorSpec>> specs;
-    for (const ResonatorShape shape : kShapes)
-        if (args.Has(NameOf(shape)))
-            specs.emplace_back(shape, ParseResonatorSpec(shape, args.Text(NameOf(shape))));
-    if (specs.empty())
-        throw CliUsageError("constants needs at least one of --disc, --bar, --rod, --plate, --shear");
+int ConstantsCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
+    MaterialCard card;
+    QStringList files;
+    const bool resonatorGiven = std::any_of(std::begin(kShapes), std::end(kShapes),
+                                            [&](ResonatorShape s) { return args.Has(NameOf(s)); });
+    if (args.Has("card")) {
+        if (resonatorGiven || args.Has("density") || args.Has("material"))
+            throw CliUsageError("--card takes the density, the material and the resonators from the card");
+        card = LoadCard(args.Text("card"));
+        for (const CardResonator& r : card.Resonators)
+            files << args.Text("card") + "#" + QString::fromStdString(r.Label);
+    } else {
+        if (!args.Has("density"))
+            throw CliUsageError("constants needs --density KG_M3 (or --card FILE.json)");
+        if (!resonatorGiven)
+            throw CliUsageError("constants needs at least one of --disc, --bar, --rod, --plate, --shear");
+        std::vector<std::pair<ResonatorShape, ResonatorSpec>> specs;
+        for (const ResonatorShape shape : kShapes)
+            if (args.Has(NameOf(shape)))
+                specs.emplace_back(shape, ParseResonatorSpec(shape, args.Text(NameOf(shape))));
+        card.DensityKgM3 = *args.Number("density");
+        card.Material = args.Text("material").toStdString();
+        for (const auto& [shape, spec] : specs) {
+            card.Resonators.push_back(CardResonatorOf(shape, spec));
+            files << spec.File;
+        }
+    }
 
-    std::vector<Evaluated> resonators;
-    for (const auto& [shape, spec] : specs)
-        resonators.push_back(Evaluate(shape, spec, density));
-    std::vector<LabelledConstants> labelled;
-    for (const Evaluated& e : resonators)
-        labelled.push_back({std::string(ShapeName(e.Shape)), &e.Constants});
-    const std::vector<CardEntry> card = CombineCard(labelled);
+    const EvaluatedCard evaluated = EvaluateCard(card);
+    bool refused = false;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (const std::string& problem = evaluated.Resonators[static_cast<std::size_t>(i)].Problem;
+            !problem.empty()) {
+            err << "quarvex-cli: " << files[i] << ": " << QString::fromStdString(problem) << "\n";
+            refused = true;
+        }
+    if (refused) return kCliFailed;
+    if (args.Has("save")) SaveCard(card, &evaluated, args.Text("save"));
 
     if (args.Has("csv")) {
-        WriteCsv(out, resonators, card);
+        WriteCsv(out, card, files, evaluated);
         return kCliOk;
     }
     QJsonObject o;
-    if (args.Has("material")) o["material"] = args.Text("material");
-    o["density"] = density;
+    if (!card.Material.empty()) o["material"] = QString::fromStdString(card.Material);
+    o["density"] = card.DensityKgM3;
     o["density_unit"] = "kg/m³";
     QJsonArray list;
-    for (const Evaluated& e : resonators)
-        list.append(ResonatorJson(e));
+    for (std::size_t i = 0; i < card.Resonators.size(); ++i)
+        list.append(
+            ResonatorJson(card.Resonators[i], files[static_cast<qsizetype>(i)], evaluated.Resonators[i]));
     o["resonators"] = list;
-    o["card"] = CardJson(card);
+    o["card"] = CardJson(evaluated.Entries);
     out << QJsonDocument(o).toJson(QJsonDocument::Indented);
     return kCliOk;
 }

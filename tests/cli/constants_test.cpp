@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -276,6 +277,23 @@ TEST_F(CliConstants, FallsBackToTheMinimumAndMaximum) {
     EXPECT_TRUE(r["constants"].toObject()["Qm"].isDouble());
 }
 
+// --save keeps the card with its spectra; --card evaluates it anew to the
+// same numbers, without the measured files.
+TEST_F(CliConstants, SavedCardEvaluatesAgain) {
+    const QString bar = Measure(kSet[1]), rod = Measure(kSet[2]);
+    ASSERT_EQ(Run({"constants", "--density", "7750", "--material", "simulated PZT", "--bar",
+                   bar + ":l=15,w=3,t=1", "--rod", rod + ":l=15,d=6", "--save", Path("card.json")}),
+              kCliOk)
+        << err_.toStdString();
+    const QJsonObject first = QJsonDocument::fromJson(out_.toUtf8()).object();
+    ASSERT_TRUE(QFile::remove(bar) && QFile::remove(rod));
+    ASSERT_EQ(Run({"constants", "--card", Path("card.json")}), kCliOk) << err_.toStdString();
+    const QJsonObject again = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(again["material"].toString(), "simulated PZT");
+    EXPECT_EQ(again["card"].toObject()["constants"], first["card"].toObject()["constants"]);
+    EXPECT_EQ(again["resonators"].toArray()[1].toObject()["file"].toString(), Path("card.json") + "#rod");
+}
+
 // quarvex-sim serves the same samples by their preset names, on a fixture
 // without parasitics: the rod's 28 pF come back as they are (with the default
 // fixture's 2 pF across it, eps33T would read 7 % high).
@@ -353,6 +371,11 @@ TEST_F(CliConstants, Refusals) {
          {"--density", "7750", "--bar", tooWide + ":l=15,w=3,t=1"},
          kCliFailed,
          "gives no real k31"},
+        {"--card with --density",
+         {"--card", Path("card.json"), "--density", "7750"},
+         kCliUsage,
+         "--card takes the density, the material and the resonators from the card"},
+        {"missing card", {"--card", Path("none.json")}, kCliFailed, "none.json"},
         {"one bad resonator spoils the card",
          {"--density", "7750", "--bar", bar + ":l=15,w=3,t=1", "--rod", bar + ":l=15"},
          kCliFailed,
