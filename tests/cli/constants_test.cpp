@@ -313,6 +313,39 @@ TEST_F(CliConstants, QuarvexSimServesTheSet) {
     EXPECT_NEAR(got.at("eps33T"), 1700, 1700 * 1e-3);
 }
 
+// A shear plate (no sample of the set): one mode at fs 900 kHz whose
+// coupling puts fp at 1.25 MHz (keff² = 1 - 0.72² = 0.4816), density 7800,
+// eps11 1700. Expected values from mpmath as in the worked examples of the
+// evaluation's tests: k15 0.7295174186, s55E 4.384914575e-11, c55D 4.875e10,
+// N15 900, d15 5.926728871e-10, g15 0.03937471369; Qm 80 of the sample.
+TEST_F(CliConstants, ShearPlate) {
+    sim::Sample plate;
+    plate.C0 = 0.1e-9;
+    plate.Modes = {{900e3, std::sqrt(0.4816), 80}};
+    std::vector<double> f;
+    for (int i = 0; i < 401; ++i)
+        f.push_back(800 + 1.5 * i);
+    const QString file = SaveSynthetic("shear.dia", plate, f, 799, 1401);
+    ASSERT_EQ(Run({"constants", "--density", "7800", "--shear", file + ":t=1,l=10,w=5,eps11=1700"}), kCliOk)
+        << err_.toStdString();
+    const QJsonObject r =
+        QJsonDocument::fromJson(out_.toUtf8()).object()["resonators"].toArray()[0].toObject();
+    EXPECT_EQ(r["frequency_source"].toString(), "fit");
+    EXPECT_EQ(r["dimensions"].toObject()["eps11"].toDouble(), 1700);
+    EXPECT_EQ(r["dimensions"].toObject()["l"].toDouble(), 0.01);
+    EXPECT_EQ(r["dimension_units"].toObject()["l"].toString(), "m");
+    const auto got = Constants(r["constants"].toObject());
+    const std::map<std::string, double> want{
+        {"k15", 0.7295174186},    {"s55E", 4.384914575e-11}, {"c55D", 4.875e10}, {"N15", 900},
+        {"d15", 5.926728871e-10}, {"g15", 0.03937471369},    {"Qm", 80}};
+    for (const auto& [symbol, value] : want) {
+        ASSERT_TRUE(got.count(symbol)) << symbol;
+        EXPECT_NEAR(got.at(symbol) / value, 1, 1e-6) << symbol;
+    }
+    EXPECT_TRUE(got.count("tan_delta"));
+    EXPECT_EQ(got.size(), want.size() + 1);
+}
+
 TEST_F(CliConstants, Refusals) {
     const QString bar = Measure(kSet[1]);
     sim::Sample wide = sim::Preset("single-mode-bar");
