@@ -29,11 +29,11 @@ QString NameOf(ResonatorShape shape) {
 
 // The resonator of a card from the command line: its file loaded as evaluate
 // loads it, kept as its spectrum.
-CardResonator CardResonatorOf(ResonatorShape shape, const ResonatorSpec& spec) {
+CardResonator CardResonatorOf(ResonatorShape shape, const ResonatorOption& option) {
     CardResonator r;
     r.Shape = shape;
     r.Label = std::string(ShapeName(shape));
-    for (const auto& [key, value] : spec.Values) {
+    for (const auto& [key, value] : option.Values) {
         if (key == "from")
             r.Window.FromKHz = value;
         else if (key == "to")
@@ -44,7 +44,7 @@ CardResonator CardResonatorOf(ResonatorShape shape, const ResonatorSpec& spec) {
             r.Dimensions[key.toStdString()] = value;
     }
     ChartModel chart;
-    LoadMeasurement(chart, spec.File);
+    LoadMeasurement(chart, option.File);
     r.Spectrum = SpectrumOf(chart);
     return r;
 }
@@ -145,29 +145,29 @@ QStringList ResonatorKeys(ResonatorShape shape) {
                 << "spot";
 }
 
-ResonatorSpec ParseResonatorSpec(ResonatorShape shape, const QString& text) {
-    const QString option = "--" + NameOf(shape);
+ResonatorOption ParseResonatorOption(ResonatorShape shape, const QString& text) {
+    const QString name = "--" + NameOf(shape);
     const QStringList keys = ResonatorKeys(shape);
     const auto refuse = [&](const QString& problem) {
-        throw CliUsageError(option + " " + problem + " (FILE:KEY=VALUE,... with the keys " + keys.join(", ") +
+        throw CliUsageError(name + " " + problem + " (FILE:KEY=VALUE,... with the keys " + keys.join(", ") +
                             ")");
     };
     const qsizetype colon = text.lastIndexOf(':');
     if (colon <= 0) refuse("needs a file and its dimensions, e.g. FILE:" + keys[0] + "=10");
-    ResonatorSpec spec;
-    spec.File = text.left(colon);
+    ResonatorOption r;
+    r.File = text.left(colon);
     for (const QString& item : text.mid(colon + 1).split(',')) {
         const qsizetype eq = item.indexOf('=');
         if (eq < 0) refuse("takes KEY=VALUE, not \"" + item + "\"");
         const QString key = item.left(eq).trimmed();
         if (!keys.contains(key)) refuse("has no dimension \"" + key + "\"");
-        if (spec.Values.count(key)) refuse("has " + key + " twice");
+        if (r.Values.count(key)) refuse("has " + key + " twice");
         const auto v = CliNumber(item.mid(eq + 1).trimmed());
         if (!v)
             refuse(key + " needs a number (with \".\" as decimal point), not \"" + item.mid(eq + 1) + "\"");
-        spec.Values[key] = *v;
+        r.Values[key] = *v;
     }
-    return spec;
+    return r;
 }
 
 int ConstantsCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
@@ -186,15 +186,15 @@ int ConstantsCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
             throw CliUsageError("constants needs --density KG_M3 (or --card FILE.json)");
         if (!resonatorGiven)
             throw CliUsageError("constants needs at least one of --disc, --bar, --rod, --plate, --shear");
-        std::vector<std::pair<ResonatorShape, ResonatorSpec>> specs;
+        std::vector<std::pair<ResonatorShape, ResonatorOption>> given;
         for (const ResonatorShape shape : kShapes)
             if (args.Has(NameOf(shape)))
-                specs.emplace_back(shape, ParseResonatorSpec(shape, args.Text(NameOf(shape))));
+                given.emplace_back(shape, ParseResonatorOption(shape, args.Text(NameOf(shape))));
         card.DensityKgM3 = *args.Number("density");
         card.Material = args.Text("material").toStdString();
-        for (const auto& [shape, spec] : specs) {
-            card.Resonators.push_back(CardResonatorOf(shape, spec));
-            files << spec.File;
+        for (const auto& [shape, option] : given) {
+            card.Resonators.push_back(CardResonatorOf(shape, option));
+            files << option.File;
         }
     }
 

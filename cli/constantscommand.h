@@ -12,7 +12,7 @@ class CliArgs;
 class QTextStream;
 
 // One resonator as the command line gives it: "FILE:D=10,t=1,sigma=0.31".
-struct ResonatorSpec {
+struct ResonatorOption {
     QString File;
     std::map<QString, double> Values; // by key, as typed (mm, mm², sigma, eps11, kHz)
 };
@@ -23,6 +23,6 @@ QStringList ResonatorKeys(ResonatorShape shape);
 // Reads "FILE:KEY=VALUE,..." (the last ":" ends the file name). Throws
 // CliUsageError naming the option for text that is not of that form, an
 // unknown or repeated key, or a value that is not a number.
-ResonatorSpec ParseResonatorSpec(ResonatorShape shape, const QString& text);
+ResonatorOption ParseResonatorOption(ResonatorShape shape, const QString& text);
 
 int ConstantsCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
