@@ -7,6 +7,8 @@
 //   totext / fromtext               diagram to data table and back
 //   evaluate FILE ...               the evaluation as JSON
 //   fit FILE ...                    the equivalent circuit as JSON
+//   constants --density ... --disc FILE:D=10,t=1 ...
+//                                   material constants of standard resonators
 // FILE: a diagram, or a data table (.txt).
 //   measure --connect ADDRESS ...   a new spectrum from the analyzer as a diagram
 //   report FILE OUT.pdf [...]       the printed report of a diagram or data table

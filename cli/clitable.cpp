@@ -3,6 +3,7 @@
 #include "cli/clitable.h"
 
 #include "cli/clicommands.h"
+#include "cli/constantscommand.h"
 #include "cli/datatablecommands.h"
 #include "cli/evaluatecommand.h"
 #include "cli/fitcommand.h"
@@ -34,6 +35,15 @@ bool IsPositiveNumber(const QString& text) {
 bool IsAveraging(const QString& text) {
     const auto v = CliNumber(text);
     return v && *v == static_cast<int>(*v) && *v >= 1 && *v <= 256;
+}
+
+bool IsDensity(const QString& text) {
+    const auto v = CliNumber(text);
+    return v && *v >= kMinDensity && *v <= kMaxDensity;
+}
+
+CliOption Resonator(const char* name, const char* valueName) {
+    return {.Name = name, .ValueName = valueName, .Needs = "needs FILE:KEY=VALUE,..."};
 }
 
 bool IsVerdict(const QString& text) {
@@ -269,6 +279,63 @@ const std::vector<CliCommand>& CliCommandTable() {
          .FilesProblem = "fit takes one diagram or data table file",
          .Pairs = {{"from", "to"}},
          .Run = FitCommand},
+        {.Name = "constants",
+         .Synopsis = {"constants --density KG_M3 [--material NAME] [--disc FILE:D=MM,t=MM[,sigma=R]]",
+                      "[--bar FILE:l=MM,w=MM,t=MM] [--rod FILE:l=MM,d=MM] [--plate FILE:t=MM,A=MM2]",
+                      "[--shear FILE:t=MM,l=MM,w=MM,eps11=E] [--csv] [--save CARD.json]",
+                      "constants --card CARD.json [--csv] [--save CARD.json]"},
+         .Help = "  constants --density KG_M3 [RESONATORS] [--material NAME] [--csv]\n"
+                 "                                    material constants from standard\n"
+                 "                                    resonators (IEEE 176 / EN 50324-2): each\n"
+                 "                                    FILE is evaluated (fs and fp from the\n"
+                 "                                    equivalent-circuit fit when it converges,\n"
+                 "                                    else f(min) and f(max); C and tan delta\n"
+                 "                                    at the spot frequency), and JSON lists\n"
+                 "                                    each resonator and the combined card,\n"
+                 "                                    every constant in SI base units under its\n"
+                 "                                    symbol (kp, k31, s11E, d31, eps33T, ...)\n"
+                 "                                    with its unit beside it; permittivities\n"
+                 "                                    relative to eps0; d31 and g31 negative\n"
+                 "    --density KG_M3                 the material's density, 1000 to 20000\n"
+                 "    --disc FILE:D=MM,t=MM[,sigma=R] disc, radial mode: kp, s11E, Np, eps33T,\n"
+                 "                                    d31, g31; sigma from the first radial\n"
+                 "                                    overtone when the spectrum holds it and\n"
+                 "                                    sigma is not given, else 0.31\n"
+                 "    --bar FILE:l=MM,w=MM,t=MM       bar, length mode: k31, s11E, s11D, N31,\n"
+                 "                                    eps33T, d31, g31\n"
+                 "    --rod FILE:l=MM,d=MM (or A=MM2) rod, length mode along the poling: k33,\n"
+                 "                                    s33E, s33D, N33, eps33T, d33, g33\n"
+                 "    --plate FILE:t=MM,A=MM2 (or D=MM)\n"
+                 "                                    thickness mode: kt, c33D, Nt, eps33T\n"
+                 "    --shear FILE:t=MM,l=MM,w=MM,eps11=E\n"
+                 "                                    thickness shear: k15, s55E, c55D, N15,\n"
+                 "                                    d15, g15 (eps11 = eps11T / eps0)\n"
+                 "                                    Each also takes from=KHZ,to=KHZ (the\n"
+                 "                                    window searched) and spot=KHZ (1 unless\n"
+                 "                                    given), and gives Qm and tan_delta\n"
+                 "    --material NAME                 the material's name in the JSON\n"
+                 "    --csv                           CSV instead: resonator, file, frequency\n"
+                 "                                    source, symbol, value, unit, spread in %\n"
+                 "                                    of the card's constants given twice\n"
+                 "    --save CARD.json                also save the material card: material,\n"
+                 "                                    density, each resonator with its\n"
+                 "                                    dimensions and spectrum, and the results\n"
+                 "    --card CARD.json                evaluate a saved card anew\n",
+         .Options = {{.Name = "density",
+                      .ValueName = "KG_M3",
+                      .Needs = "needs a density from 1000 to 20000 (kg/m³, with \".\" as decimal point)",
+                      .Accepts = IsDensity},
+                     Text("material", "NAME"),
+                     Resonator("disc", "FILE:D=MM,t=MM[,sigma=R]"),
+                     Resonator("bar", "FILE:l=MM,w=MM,t=MM"),
+                     Resonator("rod", "FILE:l=MM,d=MM"),
+                     Resonator("plate", "FILE:t=MM,A=MM2"),
+                     Resonator("shear", "FILE:t=MM,l=MM,w=MM,eps11=E"),
+                     Switch("csv"),
+                     {.Name = "save", .ValueName = "CARD.json", .Needs = "needs a file name"},
+                     {.Name = "card", .ValueName = "CARD.json", .Needs = "needs a file name"}},
+         .FilesProblem = "constants takes its files with --disc, --bar, --rod, --plate and --shear",
+         .Run = ConstantsCommand},
         {.Name = "measure",
          .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
                       "[--spot KHZ] --out FILE.dia [--record [--sample NAME] [--type T]",

@@ -2,6 +2,7 @@
 
 #include "instrument/links.h"
 #include "instrument/sicl.h"
+#include "simulator/materialset.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,6 +127,13 @@ SimulatorSettings DefaultSimulatorSettings(const std::string& interfaceName) {
         s.Config.SampleModel = sim::Preset("thickness-plate");
     else if (k == "sim3")
         s.Config.SampleModel = sim::Preset("single-mode-bar");
+    // the material set: disc, bar, rod and thickness plate of one material
+    for (int i = 0; i < 4; ++i)
+        if (k == "sim" + std::to_string(4 + i)) {
+            const std::string preset = sim::MaterialSetNames()[i];
+            s.Config.SampleModel = sim::Preset(preset);
+            s.Config.FixtureModel = sim::PresetFixture(preset);
+        }
     return s;
 }
 

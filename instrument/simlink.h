@@ -6,7 +6,12 @@
 //   sim1  hard PZT disc
 //   sim2  thickness-mode plate
 //   sim3  bar with a single mode (exactly the four-element equivalent circuit)
-//   simN  (N > 3) soft PZT disc
+//   sim4  disc of the simulated material (simulator/materialset.h): radial mode and overtone
+//   sim5  bar of that material: length mode
+//   sim6  rod of that material: length mode along the poling
+//   sim7  thickness plate of that material
+//         (sim4 to sim7 on a fixture without parasitics)
+//   simN  (N > 7) soft PZT disc
 // Each answers at GPIB address 17 with a sweep time of 0, unless configured.
 
 #include "simulator/analyzer.h"

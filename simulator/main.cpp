@@ -47,6 +47,15 @@ The sample and the measurement:
                         planar mode 215 kHz (Qm 900), thickness 2.1 MHz
       thickness-plate   20 x 20 x 0.5 mm plate, C0 10 nF: weak length mode
                         80 kHz, thickness mode 4 MHz
+      single-mode-bar   bar with one length mode at 100 kHz, exactly the
+                        four-element equivalent circuit
+    The material set, one simulated soft PZT whose constants are known, each
+    on a fixture without parasitics (for quarvex-cli constants):
+      material-disc     disc D 10 mm, t 1 mm: radial mode 198.2 kHz, overtone
+                        514.6 kHz
+      material-bar      bar 15 x 3 x 1 mm: length mode 93.5 kHz
+      material-rod      rod l 15 mm, d 6 mm: length mode 91.6 kHz
+      material-plate    plate 10 x 10 x 1 mm: thickness mode 1.947 MHz
   --sweep-time MS     duration of one sweep or compensation measurement;
                       "*OPC?" answers when it is over                   [800]
   --noise R           relative noise of |Z| (and of the phase in rad);
@@ -128,6 +137,7 @@ int main(int argc, char** argv) {
             need([&](const char* t) {
                 try {
                     options.Analyzer.SampleModel = sim::Preset(t);
+                    options.Analyzer.FixtureModel = sim::PresetFixture(t);
                     return true;
                 } catch (const std::exception&) {
                     return false;

@@ -1,5 +1,7 @@
 #include "simulator/samplemodel.h"
 
+#include "simulator/materialset.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -144,6 +146,8 @@ Sample Preset(const std::string& name) {
         s.C0 = 1e-9;
         s.TanDelta = 0;
         s.Modes = {{100e3, 0.35, 300}};
+    } else if (const auto set = MaterialSetNames(); std::find(set.begin(), set.end(), name) != set.end()) {
+        return MaterialSetSample(name).Model;
     } else {
         throw std::invalid_argument("unknown sample preset: " + name);
     }
@@ -152,6 +156,11 @@ Sample Preset(const std::string& name) {
 
 Sample DefaultSample() {
     return Preset("soft-pzt-disc");
+}
+
+Fixture PresetFixture(const std::string& name) {
+    const auto set = MaterialSetNames();
+    return std::find(set.begin(), set.end(), name) != set.end() ? Fixture{} : DefaultFixture();
 }
 
 Fixture DefaultFixture() {

@@ -73,8 +73,14 @@ std::vector<double> AntiresonanceHz(const Sample& sample);
 
 // The built-in samples.
 std::vector<std::string> PresetNames();
+// One of PresetNames() or of the material set (simulator/materialset.h).
 // Throws std::invalid_argument for an unknown name.
 Sample Preset(const std::string& name);
+// The fixture a preset sits on: the material set's samples on one without
+// parasitics, so that a measurement without compensation gives their
+// capacitance (the rod's 28 pF would otherwise take the fixture's 2 pF), the
+// others on DefaultFixture().
+Fixture PresetFixture(const std::string& name);
 Sample DefaultSample();
 Fixture DefaultFixture();
 
