@@ -1,5 +1,7 @@
 #include "results/resultsdb.h"
 
+#include "results/pginsert.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -69,6 +71,17 @@ ResultRecord ReadRecord(const QSqlQuery& q, bool withSpectrum) {
     return r;
 }
 
+// The columns an insert fills, in the order of their values.
+QStringList InsertColumns() {
+    QStringList names{"id", "time_ms"};
+    for (const RecordField& f : RecordFields())
+        names << ColumnName(f);
+    return names << "verdict"
+                 << "source"
+                 << "source_hash"
+                 << "spectrum";
+}
+
 // The WHERE part of a search and its values.
 QString Where(const ResultsFilter& f, bool postgres, QVariantList& values) {
     QStringList parts;
@@ -133,6 +146,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
     } catch (...) {
         insert_[0].reset();
         insert_[1].reset();
+        pgInsert_[0].reset();
+        pgInsert_[1].reset();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
@@ -143,6 +158,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
 ResultsDb::~ResultsDb() {
     insert_[0].reset();
     insert_[1].reset();
+    pgInsert_[0].reset();
+    pgInsert_[1].reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_);
@@ -233,6 +250,10 @@ void ResultsDb::SetUpSchema() {
     int version = SchemaVersion();
     refuseNewer(version);
     if (!postgres) {
+        // A new file gets pages of 16 kB: a spectrum of some 50 kB then
+        // takes a quarter of the pages, writes and reads of 4 kB ones, and
+        // the import of many files spends less in the kernel.
+        if (version == 0) Run("PRAGMA page_size=16384");
         QSqlQuery wal = Run("PRAGMA journal_mode=WAL");
         if (!wal.next() || wal.value(0).toString().compare("wal", Qt::CaseInsensitive) != 0)
             throw ResultsError("cannot switch the results database " + where_.Url() + " to WAL mode");
@@ -277,16 +298,15 @@ void ResultsDb::Rollback() {
 }
 
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
+    if (where_.Kind == ResultsLocation::PostgreSQL) {
+        std::unique_ptr<PgInsert>& pg = pgInsert_[table == RecordTable::Records ? 0 : 1];
+        if (!pg) pg = std::make_unique<PgInsert>(db_, TableName(table), InsertColumns(), where_.Url());
+        return pg->Run(r);
+    }
     // prepared once per table and reused: imports insert thousands in a row
     std::optional<QSqlQuery>& q = insert_[table == RecordTable::Records ? 0 : 1];
     if (!q) {
-        QStringList names{"id", "time_ms"};
-        for (const RecordField& f : RecordFields())
-            names << ColumnName(f);
-        names << "verdict"
-              << "source"
-              << "source_hash"
-              << "spectrum";
+        const QStringList names = InsertColumns();
         QString marks = "?";
         for (qsizetype i = 1; i < names.size(); ++i)
             marks += ", ?";

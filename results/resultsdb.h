@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ResultsFilter {
 // The two tables of records: the results, and the local outbox of records
 // waiting for a PostgreSQL server (in the SQLite file only).
 enum class RecordTable { Records, Outbox };
+
+class PgInsert;
 
 class ResultsDb {
   public:
@@ -80,4 +83,6 @@ class ResultsDb {
     QString connection_;
     QSqlDatabase db_;
     std::optional<QSqlQuery> insert_[2]; // the prepared inserts of records and outbox
+    // PostgreSQL's inserts with binary parameters (results/pginsert.h)
+    std::unique_ptr<PgInsert> pgInsert_[2];
 };

@@ -81,7 +81,10 @@ TEST_P(ResultsDbTest, ANewerSchemaIsRefusedAndLeftUnchanged) {
         ResultsDb db(test.Location());
         FAIL() << "a newer schema was opened";
     } catch (const ResultsError& e) {
-        EXPECT_THAT(e.what(), testing::HasSubstr("schema version 99, newer than this program knows (1)"));
+        EXPECT_THAT(e.what(),
+                    testing::HasSubstr(QString("schema version 99, newer than this program knows (%1)")
+                                           .arg(ResultsDb::kSchemaVersion)
+                                           .toStdString()));
         EXPECT_THAT(e.what(), testing::HasSubstr("left unchanged"));
     }
     if (test.Kind() == Backend::SQLite) {
@@ -89,7 +92,7 @@ TEST_P(ResultsDbTest, ANewerSchemaIsRefusedAndLeftUnchanged) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
     }
-    test.Sql("UPDATE schema_version SET version = 1");
+    test.Sql(QString("UPDATE schema_version SET version = %1").arg(ResultsDb::kSchemaVersion));
     ResultsDb db(test.Location());
     EXPECT_EQ(db.Count({}), 1);
 }

@@ -1,0 +1,101 @@
+#include "results/pginsert.h"
+
+#include "results/resultslocation.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <QtEndian>
+#include <cstring>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One parameter in PostgreSQL's binary form; no bytes for NULL.
+struct Param {
+    QByteArray Bytes;
+    bool Null = false;
+};
+
+template <typename T> QByteArray BigEndian(T v) {
+    QByteArray b(sizeof v, Qt::Uninitialized);
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+Param Binary(const QString& v) {
+    return {v.toUtf8()}; // text: its bytes in the session's encoding, UTF-8
+}
+Param Binary(const std::optional<double>& v) {
+    if (!v) return {{}, true};
+    quint64 bits = 0;
+    std::memcpy(&bits, &*v, sizeof bits);
+    return {BigEndian(bits)};
+}
+Param Binary(const std::optional<int>& v) {
+    return v ? Param{BigEndian(static_cast<qint32>(*v))} : Param{{}, true};
+}
+Param Binary(const std::optional<RecordVerdict>& v) {
+    return v ? Binary(VerdictName(*v)) : Param{{}, true};
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+} // namespace
+
+PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                   const QString& url)
+    : url_(url) {
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type as libpq declares it: struct pg_conn
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw ResultsError("the results database " + url + " is no PostgreSQL connection");
+    conn_ = *static_cast<PGconn* const*>(handle.constData());
+    QStringList marks;
+    for (qsizetype i = 1; i <= columns.size(); ++i)
+        marks << QString("$%1").arg(i);
+    static int counter = 0;
+    name_ = "quarvex_insert_" + table.toLatin1() + '_' + QByteArray::number(++counter);
+    const QByteArray sql = QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+                               .arg(table, columns.join(", "), marks.join(", "))
+                               .toUtf8();
+    // the parameters' types come from the columns they go into
+    const Result r(PQprepare(conn_, name_.constData(), sql.constData(), 0, nullptr));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail("cannot use");
+}
+
+void PgInsert::Fail(const char* what) const {
+    throw ResultsError(
+        QString("%1 (results database %2): %3")
+            .arg(QLatin1String(what), url_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+}
+
+bool PgInsert::Run(const ResultRecord& r) {
+    std::vector<Param> params;
+    params.reserve(RecordFields().size() + 6);
+    params.push_back(Binary(r.Id));
+    params.push_back({BigEndian(static_cast<qint64>(r.TimeMs))});
+    for (const RecordField& f : RecordFields())
+        std::visit([&](auto member) { params.push_back(Binary(r.*member)); }, f.Member);
+    params.push_back(Binary(OverallVerdict(r)));
+    params.push_back(Binary(r.Source));
+    params.push_back(r.SourceHash.isEmpty() ? Param{{}, true} : Binary(r.SourceHash));
+    params.push_back({r.Spectrum});
+
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats(params.size(), 1);
+    for (const Param& p : params) {
+        // a present empty text or spectrum needs a pointer all the same
+        values.push_back(p.Null ? nullptr : p.Bytes.isNull() ? "" : p.Bytes.constData());
+        lengths.push_back(static_cast<int>(p.Bytes.size()));
+    }
+    const Result result(PQexecPrepared(conn_, name_.constData(), static_cast<int>(params.size()),
+                                       values.data(), lengths.data(), formats.data(), 0));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) Fail("cannot use");
+    return std::strcmp(PQcmdTuples(result.get()), "1") == 0;
+}

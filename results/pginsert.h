@@ -1,0 +1,32 @@
+#pragma once
+// The insert of a record on PostgreSQL straight through libpq, on the Qt
+// connection's own session (so inside its transaction), every value a binary
+// parameter. Qt's driver sends a QByteArray as a hex text literal inside an
+// EXECUTE statement: for a 50 kB spectrum that is 100 kB of text to build
+// and for the server to parse, most of an insert's time.
+
+#include "results/resultrecord.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct pg_conn;
+
+class PgInsert {
+  public:
+    // Prepares INSERT INTO table (columns) ... ON CONFLICT DO NOTHING, the
+    // columns being id, time_ms, those of RecordFields(), verdict, source,
+    // source_hash and spectrum in this order. Throws ResultsError naming
+    // `url` when the connection is no PostgreSQL one or the server refuses.
+    PgInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns, const QString& url);
+    // Stores the record; false when one of its id or source hash is there.
+    bool Run(const ResultRecord& r);
+
+  private:
+    [[noreturn]] void Fail(const char* what) const;
+
+    pg_conn* conn_ = nullptr;
+    QByteArray name_; // the prepared statement's name on the server
+    QString url_;
+};
