@@ -47,8 +47,8 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 } // namespace
 
-PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns,
-                   const QString& url)
+PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QString& spectra,
+                   const QStringList& columns, const QString& url)
     : url_(url) {
     const QVariant handle = db.driver()->handle();
     // Qt names the type as libpq declares it: struct pg_conn
@@ -61,9 +61,15 @@ PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QStringLi
         marks << QString("$%1").arg(i);
     static int counter = 0;
     name_ = "quarvex_insert_" + table.toLatin1() + '_' + QByteArray::number(++counter);
-    const QByteArray sql = QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
-                               .arg(table, columns.join(", "), marks.join(", "))
-                               .toUtf8();
+    const QString spectrum = QString("$%1::bytea").arg(columns.size() + 1);
+    const QByteArray sql =
+        QString("WITH added AS (INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING "
+                "RETURNING id), "
+                "spectrum AS (INSERT INTO %4 (record_id, spectrum) SELECT id, %5 FROM added "
+                "WHERE length(%5) > 0) "
+                "SELECT COUNT(*) FROM added")
+            .arg(table, columns.join(", "), marks.join(", "), spectra, spectrum)
+            .toUtf8();
     // the parameters' types come from the columns they go into
     const Result r(PQprepare(conn_, name_.constData(), sql.constData(), 0, nullptr));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail("cannot use");
@@ -96,6 +102,6 @@ bool PgInsert::Run(const ResultRecord& r) {
     }
     const Result result(PQexecPrepared(conn_, name_.constData(), static_cast<int>(params.size()),
                                        values.data(), lengths.data(), formats.data(), 0));
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) Fail("cannot use");
-    return std::strcmp(PQcmdTuples(result.get()), "1") == 0;
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) Fail("cannot use");
+    return std::strcmp(PQgetvalue(result.get(), 0, 0), "1") == 0;
 }

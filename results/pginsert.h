@@ -15,11 +15,14 @@ struct pg_conn;
 
 class PgInsert {
   public:
-    // Prepares INSERT INTO table (columns) ... ON CONFLICT DO NOTHING, the
-    // columns being id, time_ms, those of RecordFields(), verdict, source,
-    // source_hash and spectrum in this order. Throws ResultsError naming
-    // `url` when the connection is no PostgreSQL one or the server refuses.
-    PgInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns, const QString& url);
+    // Prepares one statement that inserts the record into `table` (ON
+    // CONFLICT DO NOTHING), the columns being id, time_ms, those of
+    // RecordFields(), verdict, source and source_hash in this order, and,
+    // when it was stored and has one, its spectrum into `spectra`. Throws
+    // ResultsError naming `url` when the connection is no PostgreSQL one or
+    // the server refuses.
+    PgInsert(const QSqlDatabase& db, const QString& table, const QString& spectra, const QStringList& columns,
+             const QString& url);
     // Stores the record; false when one of its id or source hash is there.
     bool Run(const ResultRecord& r);
 

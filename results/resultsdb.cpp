@@ -45,6 +45,11 @@ const char* TableName(RecordTable t) {
     return t == RecordTable::Records ? "records" : "outbox";
 }
 
+// The spectra of a table's records, by their id (from schema version 2 on).
+const char* SpectrumTable(RecordTable t) {
+    return t == RecordTable::Records ? "record_spectra" : "outbox_spectra";
+}
+
 // The columns every query reads, in order: id, time, the fields.
 QString Columns(bool withSpectrum) {
     QStringList names{"id", "time_ms"};
@@ -71,15 +76,14 @@ ResultRecord ReadRecord(const QSqlQuery& q, bool withSpectrum) {
     return r;
 }
 
-// The columns an insert fills, in the order of their values.
+// The columns an insert fills in the table of records, in the order of their values.
 QStringList InsertColumns() {
     QStringList names{"id", "time_ms"};
     for (const RecordField& f : RecordFields())
         names << ColumnName(f);
     return names << "verdict"
                  << "source"
-                 << "source_hash"
-                 << "spectrum";
+                 << "source_hash";
 }
 
 // The WHERE part of a search and its values.
@@ -132,6 +136,27 @@ QStringList SchemaStep(int from, bool postgres) {
             "CREATE INDEX records_station_time ON records (station, time_ms)",
             "CREATE INDEX records_sample ON records (sample)",
         };
+    if (from == 1) {
+        // The spectra move into tables of their own: a search that reads
+        // records then reads rows of some 500 bytes, not of 50 kB. A record's
+        // spectrum goes when the record goes.
+        QStringList sql;
+        for (const RecordTable t : {RecordTable::Records, RecordTable::Outbox}) {
+            const QString records = TableName(t), spectra = SpectrumTable(t);
+            sql << QString(
+                       "CREATE TABLE %1 (record_id TEXT PRIMARY KEY REFERENCES %2 (id) ON DELETE CASCADE, "
+                       "spectrum %3 NOT NULL)")
+                       .arg(spectra, records, postgres ? "BYTEA" : "BLOB");
+            // Binary doubles do not compress: PostgreSQL would try on every
+            // insert (half of the server's time) and then store them as they are.
+            if (postgres) sql << "ALTER TABLE " + spectra + " ALTER COLUMN spectrum SET STORAGE EXTERNAL";
+            sql << QString("INSERT INTO %1 (record_id, spectrum) SELECT id, spectrum FROM %2 "
+                           "WHERE length(spectrum) > 0")
+                       .arg(spectra, records)
+                << "ALTER TABLE " + records + " DROP COLUMN spectrum";
+        }
+        return sql;
+    }
     return {};
 }
 
@@ -146,6 +171,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
     } catch (...) {
         insert_[0].reset();
         insert_[1].reset();
+        spectrumInsert_[0].reset();
+        spectrumInsert_[1].reset();
         pgInsert_[0].reset();
         pgInsert_[1].reset();
         db_.close();
@@ -158,6 +185,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
 ResultsDb::~ResultsDb() {
     insert_[0].reset();
     insert_[1].reset();
+    spectrumInsert_[0].reset();
+    spectrumInsert_[1].reset();
     pgInsert_[0].reset();
     pgInsert_[1].reset();
     db_.close();
@@ -203,6 +232,8 @@ void ResultsDb::Open() {
     // another writer holds the file for a moment only: wait for it
     db_.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
     if (!db_.open()) Fail("cannot open", db_.lastError());
+    // a record's spectrum goes with it (ON DELETE CASCADE); SQLite asks for this on each connection
+    Run("PRAGMA foreign_keys=ON");
 }
 
 QSqlQuery ResultsDb::Run(const QString& sql, const QVariantList& values) {
@@ -287,37 +318,44 @@ void ResultsDb::SetUpSchema() {
 
 void ResultsDb::Begin() {
     if (!db_.transaction()) Fail("cannot start a transaction", db_.lastError());
+    inTransaction_ = true;
 }
 
 void ResultsDb::Commit() {
+    inTransaction_ = false;
     if (!db_.commit()) Fail("cannot store", db_.lastError());
 }
 
 void ResultsDb::Rollback() {
+    inTransaction_ = false;
     db_.rollback();
 }
 
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
+    const int t = table == RecordTable::Records ? 0 : 1;
     if (where_.Kind == ResultsLocation::PostgreSQL) {
-        std::unique_ptr<PgInsert>& pg = pgInsert_[table == RecordTable::Records ? 0 : 1];
-        if (!pg) pg = std::make_unique<PgInsert>(db_, TableName(table), InsertColumns(), where_.Url());
-        return pg->Run(r);
+        if (!pgInsert_[t])
+            pgInsert_[t] = std::make_unique<PgInsert>(db_, TableName(table), SpectrumTable(table),
+                                                      InsertColumns(), where_.Url());
+        return pgInsert_[t]->Run(r);
     }
     // prepared once per table and reused: imports insert thousands in a row
-    std::optional<QSqlQuery>& q = insert_[table == RecordTable::Records ? 0 : 1];
-    if (!q) {
-        const QStringList names = InsertColumns();
+    const auto prepared = [this](std::optional<QSqlQuery>& q, const QString& table,
+                                 const QStringList& names) {
+        if (q) return;
         QString marks = "?";
         for (qsizetype i = 1; i < names.size(); ++i)
             marks += ", ?";
         q.emplace(db_);
         if (!q->prepare(QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
-                            .arg(TableName(table), names.join(", "), marks))) {
+                            .arg(table, names.join(", "), marks))) {
             const QSqlError error = q->lastError();
             q.reset();
             Fail("cannot use", error);
         }
-    }
+    };
+    std::optional<QSqlQuery>& q = insert_[t];
+    prepared(q, TableName(table), InsertColumns());
     int i = 0;
     q->bindValue(i++, r.Id);
     q->bindValue(i++, r.TimeMs);
@@ -327,15 +365,33 @@ bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
     q->bindValue(i++, Bound(r.Source));
     q->bindValue(i++,
                  r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash));
-    q->bindValue(i++, r.Spectrum);
-    if (!q->exec()) Fail("cannot use", q->lastError());
-    const bool added = q->numRowsAffected() == 1;
-    q->finish();
-    return added;
+    // the record and its spectrum are stored together or not at all
+    const bool own = !inTransaction_ && !r.Spectrum.isEmpty();
+    if (own) Begin();
+    try {
+        if (!q->exec()) Fail("cannot use", q->lastError());
+        const bool added = q->numRowsAffected() == 1;
+        q->finish();
+        if (added && !r.Spectrum.isEmpty()) {
+            std::optional<QSqlQuery>& s = spectrumInsert_[t];
+            prepared(s, SpectrumTable(table), {"record_id", "spectrum"});
+            s->bindValue(0, r.Id);
+            s->bindValue(1, r.Spectrum);
+            if (!s->exec()) Fail("cannot use", s->lastError());
+            s->finish();
+        }
+        if (own) Commit();
+        return added;
+    } catch (...) {
+        if (own) Rollback();
+        throw;
+    }
 }
 
 std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table) {
-    QSqlQuery q = Run(QString("SELECT %1 FROM %2 WHERE id = ?").arg(Columns(true), TableName(table)), {id});
+    QSqlQuery q = Run(QString("SELECT %1 FROM %2 LEFT JOIN %3 ON record_id = id WHERE id = ?")
+                          .arg(Columns(true), TableName(table), SpectrumTable(table)),
+                      {id});
     if (!q.next()) return std::nullopt;
     return ReadRecord(q, true);
 }

@@ -34,7 +34,7 @@ class PgInsert;
 
 class ResultsDb {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens an SQLite file or connects to PostgreSQL. Throws ResultsError
     // with a message naming the database (ResultsUnreachable when the
@@ -85,4 +85,6 @@ class ResultsDb {
     std::optional<QSqlQuery> insert_[2]; // the prepared inserts of records and outbox
     // PostgreSQL's inserts with binary parameters (results/pginsert.h)
     std::unique_ptr<PgInsert> pgInsert_[2];
+    std::optional<QSqlQuery> spectrumInsert_[2]; // SQLite's inserts of spectra
+    bool inTransaction_ = false;                 // between Begin and Commit or Rollback
 };
