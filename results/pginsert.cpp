@@ -6,11 +6,46 @@
 #include <QVariant>
 #include <QtEndian>
 #include <cstring>
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// libpq's functions from the copy Qt's PostgreSQL driver loaded. Linking
+// libpq instead would load it with its TLS, LDAP and Kerberos libraries into
+// every start of the programs (15 million instructions), database or not.
+struct LibPq {
+    decltype(&::PQprepare) Prepare = nullptr;
+    decltype(&::PQexecPrepared) ExecPrepared = nullptr;
+    decltype(&::PQresultStatus) ResultStatus = nullptr;
+    decltype(&::PQgetvalue) GetValue = nullptr;
+    decltype(&::PQerrorMessage) ErrorMessage = nullptr;
+    decltype(&::PQclear) Clear = nullptr;
+};
+
+// Null while no PostgreSQL connection has loaded libpq.
+const LibPq* Pq() {
+    static const LibPq* const pq = []() -> const LibPq* {
+        void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return nullptr;
+        static LibPq f;
+        bool found = true;
+        const auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            found = found && fn;
+        };
+        get(f.Prepare, "PQprepare");
+        get(f.ExecPrepared, "PQexecPrepared");
+        get(f.ResultStatus, "PQresultStatus");
+        get(f.GetValue, "PQgetvalue");
+        get(f.ErrorMessage, "PQerrorMessage");
+        get(f.Clear, "PQclear");
+        return found ? &f : nullptr;
+    }();
+    return pq;
+}
 
 // One parameter in PostgreSQL's binary form; no bytes for NULL.
 struct Param {
@@ -41,11 +76,15 @@ Param Binary(const std::optional<RecordVerdict>& v) {
 }
 
 struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
+    void operator()(PGresult* r) const { Pq()->Clear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 } // namespace
+
+bool PgInsert::Available() {
+    return Pq() != nullptr;
+}
 
 PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QString& spectra,
                    const QStringList& columns, const QString& url)
@@ -71,14 +110,14 @@ PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QString& 
             .arg(table, columns.join(", "), marks.join(", "), spectra, spectrum)
             .toUtf8();
     // the parameters' types come from the columns they go into
-    const Result r(PQprepare(conn_, name_.constData(), sql.constData(), 0, nullptr));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail("cannot use");
+    const Result r(Pq()->Prepare(conn_, name_.constData(), sql.constData(), 0, nullptr));
+    if (Pq()->ResultStatus(r.get()) != PGRES_COMMAND_OK) Fail("cannot use");
 }
 
 void PgInsert::Fail(const char* what) const {
     throw ResultsError(
         QString("%1 (results database %2): %3")
-            .arg(QLatin1String(what), url_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+            .arg(QLatin1String(what), url_, QString::fromUtf8(Pq()->ErrorMessage(conn_)).trimmed()));
 }
 
 bool PgInsert::Run(const ResultRecord& r) {
@@ -100,8 +139,8 @@ bool PgInsert::Run(const ResultRecord& r) {
         values.push_back(p.Null ? nullptr : p.Bytes.isNull() ? "" : p.Bytes.constData());
         lengths.push_back(static_cast<int>(p.Bytes.size()));
     }
-    const Result result(PQexecPrepared(conn_, name_.constData(), static_cast<int>(params.size()),
-                                       values.data(), lengths.data(), formats.data(), 0));
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) Fail("cannot use");
-    return std::strcmp(PQgetvalue(result.get(), 0, 0), "1") == 0;
+    const Result result(Pq()->ExecPrepared(conn_, name_.constData(), static_cast<int>(params.size()),
+                                           values.data(), lengths.data(), formats.data(), 0));
+    if (Pq()->ResultStatus(result.get()) != PGRES_TUPLES_OK) Fail("cannot use");
+    return std::strcmp(Pq()->GetValue(result.get(), 0, 0), "1") == 0;
 }

@@ -15,6 +15,8 @@ struct pg_conn;
 
 class PgInsert {
   public:
+    // Whether libpq is there to use: loaded by Qt's PostgreSQL driver.
+    static bool Available();
     // Prepares one statement that inserts the record into `table` (ON
     // CONFLICT DO NOTHING), the columns being id, time_ms, those of
     // RecordFields(), verdict, source and source_hash in this order, and,

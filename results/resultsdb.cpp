@@ -333,7 +333,7 @@ void ResultsDb::Rollback() {
 
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
     const int t = table == RecordTable::Records ? 0 : 1;
-    if (where_.Kind == ResultsLocation::PostgreSQL) {
+    if (where_.Kind == ResultsLocation::PostgreSQL && PgInsert::Available()) {
         if (!pgInsert_[t])
             pgInsert_[t] = std::make_unique<PgInsert>(db_, TableName(table), SpectrumTable(table),
                                                       InsertColumns(), where_.Url());

@@ -14,7 +14,7 @@ QUARVEX_PACKAGES=(
   # the results database: Qt's SQLite and PostgreSQL drivers, and the server
   # the tests run a private cluster of (scripts/pgcluster.sh)
   libqt6sql6-sqlite libqt6sql6-psql postgresql
-  # libpq for PostgreSQL's inserts with binary parameters
+  # libpq's header, for PostgreSQL's inserts with binary parameters
   libpq-dev
 )
 
