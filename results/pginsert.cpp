@@ -5,10 +5,12 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <QtEndian>
+#include <atomic>
 #include <cstring>
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -98,7 +100,7 @@ PgInsert::PgInsert(const QSqlDatabase& db, const QString& table, const QString& 
     QStringList marks;
     for (qsizetype i = 1; i <= columns.size(); ++i)
         marks << QString("$%1").arg(i);
-    static int counter = 0;
+    static std::atomic<int> counter{0}; // ResultsDb objects live on several threads
     name_ = "quarvex_insert_" + table.toLatin1() + '_' + QByteArray::number(++counter);
     const QString spectrum = QString("$%1::bytea").arg(columns.size() + 1);
     const QByteArray sql =
