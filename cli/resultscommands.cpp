@@ -233,14 +233,12 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
         if (from + kImportBatch < files.size()) next = readBatch(from + kImportBatch);
         db.Begin();
         try {
-            for (const Read& r : batch) {
-                if (!r.Record)
-                    ++counts.Skipped;
-                else if (db.Insert(*r.Record))
-                    ++counts.Imported;
-                else
-                    ++counts.There;
-            }
+            std::vector<const ResultRecord*> records;
+            for (const Read& r : batch)
+                if (r.Record) records.push_back(&*r.Record);
+            for (const bool added : db.InsertAll(records))
+                ++(added ? counts.Imported : counts.There);
+            counts.Skipped += static_cast<int>(batch.size() - records.size());
             db.Commit();
         } catch (...) {
             db.Rollback();

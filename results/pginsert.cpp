@@ -25,6 +25,15 @@ struct LibPq {
     decltype(&::PQgetvalue) GetValue = nullptr;
     decltype(&::PQerrorMessage) ErrorMessage = nullptr;
     decltype(&::PQclear) Clear = nullptr;
+    // pipelines (libpq 14 on); null when older
+    decltype(&::PQenterPipelineMode) EnterPipeline = nullptr;
+    decltype(&::PQexitPipelineMode) ExitPipeline = nullptr;
+    decltype(&::PQpipelineSync) PipelineSync = nullptr;
+    decltype(&::PQsendQueryPrepared) SendPrepared = nullptr;
+    decltype(&::PQgetResult) GetResult = nullptr;
+    bool Pipelines() const {
+        return EnterPipeline && ExitPipeline && PipelineSync && SendPrepared && GetResult;
+    }
 };
 
 // Null while no PostgreSQL connection has loaded libpq.
@@ -44,7 +53,13 @@ const LibPq* Pq() {
         get(f.GetValue, "PQgetvalue");
         get(f.ErrorMessage, "PQerrorMessage");
         get(f.Clear, "PQclear");
-        return found ? &f : nullptr;
+        if (!found) return nullptr;
+        get(f.EnterPipeline, "PQenterPipelineMode");
+        get(f.ExitPipeline, "PQexitPipelineMode");
+        get(f.PipelineSync, "PQpipelineSync");
+        get(f.SendPrepared, "PQsendQueryPrepared");
+        get(f.GetResult, "PQgetResult");
+        return &f;
     }();
     return pq;
 }
@@ -81,6 +96,32 @@ struct ResultDeleter {
     void operator()(PGresult* r) const { Pq()->Clear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The record's values as binary parameters, in the order of the statement.
+struct Params {
+    std::vector<Param> Values;
+    std::vector<const char*> Pointers;
+    std::vector<int> Lengths, Formats;
+
+    explicit Params(const ResultRecord& r) {
+        Values.reserve(RecordFields().size() + 6);
+        Values.push_back(Binary(r.Id));
+        Values.push_back({BigEndian(static_cast<qint64>(r.TimeMs))});
+        for (const RecordField& f : RecordFields())
+            std::visit([&](auto member) { Values.push_back(Binary(r.*member)); }, f.Member);
+        Values.push_back(Binary(OverallVerdict(r)));
+        Values.push_back(Binary(r.Source));
+        Values.push_back(r.SourceHash.isEmpty() ? Param{{}, true} : Binary(r.SourceHash));
+        Values.push_back({r.Spectrum});
+        for (const Param& p : Values) {
+            // a present empty text or spectrum needs a pointer all the same
+            Pointers.push_back(p.Null ? nullptr : p.Bytes.isNull() ? "" : p.Bytes.constData());
+            Lengths.push_back(static_cast<int>(p.Bytes.size()));
+        }
+        Formats.assign(Values.size(), 1);
+    }
+    int Count() const { return static_cast<int>(Values.size()); }
+};
 
 } // namespace
 
@@ -123,26 +164,52 @@ void PgInsert::Fail(const char* what) const {
 }
 
 bool PgInsert::Run(const ResultRecord& r) {
-    std::vector<Param> params;
-    params.reserve(RecordFields().size() + 6);
-    params.push_back(Binary(r.Id));
-    params.push_back({BigEndian(static_cast<qint64>(r.TimeMs))});
-    for (const RecordField& f : RecordFields())
-        std::visit([&](auto member) { params.push_back(Binary(r.*member)); }, f.Member);
-    params.push_back(Binary(OverallVerdict(r)));
-    params.push_back(Binary(r.Source));
-    params.push_back(r.SourceHash.isEmpty() ? Param{{}, true} : Binary(r.SourceHash));
-    params.push_back({r.Spectrum});
-
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats(params.size(), 1);
-    for (const Param& p : params) {
-        // a present empty text or spectrum needs a pointer all the same
-        values.push_back(p.Null ? nullptr : p.Bytes.isNull() ? "" : p.Bytes.constData());
-        lengths.push_back(static_cast<int>(p.Bytes.size()));
-    }
-    const Result result(Pq()->ExecPrepared(conn_, name_.constData(), static_cast<int>(params.size()),
-                                           values.data(), lengths.data(), formats.data(), 0));
+    const Params p(r);
+    const Result result(Pq()->ExecPrepared(conn_, name_.constData(), p.Count(), p.Pointers.data(),
+                                           p.Lengths.data(), p.Formats.data(), 0));
     if (Pq()->ResultStatus(result.get()) != PGRES_TUPLES_OK) Fail("cannot use");
     return std::strcmp(Pq()->GetValue(result.get(), 0, 0), "1") == 0;
+}
+
+std::vector<bool> PgInsert::RunAll(const std::vector<const ResultRecord*>& records) {
+    std::vector<bool> added;
+    if (!Pq()->Pipelines()) {
+        for (const ResultRecord* r : records)
+            added.push_back(Run(*r));
+        return added;
+    }
+    // All inserts go out at once, then all answers come back: the server
+    // works through them without waiting for this program between two.
+    if (Pq()->EnterPipeline(conn_) != 1) Fail("cannot use");
+    bool sent = true;
+    for (const ResultRecord* r : records) {
+        const Params p(*r);
+        sent = sent && Pq()->SendPrepared(conn_, name_.constData(), p.Count(), p.Pointers.data(),
+                                          p.Lengths.data(), p.Formats.data(), 0) == 1;
+    }
+    const bool synced = Pq()->PipelineSync(conn_) == 1;
+    // Every answer is read up to the end of the pipeline, whatever failed.
+    // Each statement's answers end with a null; two nulls in a row: nothing
+    // more comes (a broken connection).
+    QString problem = sent && synced ? QString() : QString::fromUtf8(Pq()->ErrorMessage(conn_));
+    bool ended = false;
+    for (;;) {
+        const Result result(Pq()->GetResult(conn_));
+        if (!result) {
+            if (ended || !synced) break;
+            ended = true;
+            continue;
+        }
+        ended = false;
+        const ExecStatusType status = Pq()->ResultStatus(result.get());
+        if (status == PGRES_PIPELINE_SYNC) break;
+        if (status == PGRES_TUPLES_OK)
+            added.push_back(std::strcmp(Pq()->GetValue(result.get(), 0, 0), "1") == 0);
+        else if (problem.isEmpty())
+            problem = QString::fromUtf8(Pq()->ErrorMessage(conn_));
+    }
+    Pq()->ExitPipeline(conn_);
+    if (!problem.isEmpty() || added.size() != records.size())
+        throw ResultsError(QString("cannot use (results database %1): %2").arg(url_, problem.trimmed()));
+    return added;
 }

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 struct pg_conn;
 
@@ -27,6 +28,9 @@ class PgInsert {
              const QString& url);
     // Stores the record; false when one of its id or source hash is there.
     bool Run(const ResultRecord& r);
+    // Stores the records with one exchange with the server (a pipeline,
+    // where libpq has them); for each whether it was stored.
+    std::vector<bool> RunAll(const std::vector<const ResultRecord*>& records);
 
   private:
     [[noreturn]] void Fail(const char* what) const;

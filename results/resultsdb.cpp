@@ -2,12 +2,14 @@
 
 #include "results/pginsert.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -283,9 +285,20 @@ void ResultsDb::SetUpSchema() {
     if (!postgres) {
         // A new file gets pages of 16 kB: a spectrum of some 50 kB then
         // takes a quarter of the pages, writes and reads of 4 kB ones, and
-        // the import of many files spends less in the kernel.
-        if (version == 0) Run("PRAGMA page_size=16384");
-        QSqlQuery wal = Run("PRAGMA journal_mode=WAL");
+        // the import of many files spends less in the kernel. Only a wish:
+        // while another program creates the file it answers "locked" at
+        // once (no busy wait), and the file gets that program's pages.
+        if (version == 0) QSqlQuery(db_).exec("PRAGMA page_size=16384");
+        // Switching a new file needs it alone for a moment: while another
+        // program creates it, SQLite answers "locked" at once, without the
+        // busy wait. Tried again for as long as the busy wait would wait.
+        QSqlQuery wal(db_);
+        const QDeadlineTimer deadline(30000);
+        while (!wal.exec("PRAGMA journal_mode=WAL")) {
+            if (deadline.hasExpired() || !wal.lastError().databaseText().contains(QLatin1String("locked")))
+                Fail("cannot use", wal.lastError());
+            QThread::msleep(10);
+        }
         if (!wal.next() || wal.value(0).toString().compare("wal", Qt::CaseInsensitive) != 0)
             throw ResultsError("cannot switch the results database " + where_.Url() + " to WAL mode");
         // In WAL mode a commit then waits for no disk flush; a crash of the
@@ -386,6 +399,20 @@ bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
         if (own) Rollback();
         throw;
     }
+}
+
+std::vector<bool> ResultsDb::InsertAll(const std::vector<const ResultRecord*>& records, RecordTable table) {
+    const int t = table == RecordTable::Records ? 0 : 1;
+    if (records.empty() || where_.Kind != ResultsLocation::PostgreSQL || !PgInsert::Available()) {
+        std::vector<bool> added;
+        for (const ResultRecord* r : records)
+            added.push_back(Insert(*r, table));
+        return added;
+    }
+    if (!pgInsert_[t])
+        pgInsert_[t] = std::make_unique<PgInsert>(db_, TableName(table), SpectrumTable(table),
+                                                  InsertColumns(), where_.Url());
+    return pgInsert_[t]->RunAll(records);
 }
 
 std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table) {

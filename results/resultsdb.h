@@ -51,6 +51,9 @@ class ResultsDb {
     // Stores the record; false when one of its id (or, when it has one, its
     // source hash) is there already, which leaves that one as it is.
     bool Insert(const ResultRecord& r, RecordTable table = RecordTable::Records);
+    // Insert of each record (as one exchange with a PostgreSQL server): for each whether it was stored.
+    std::vector<bool> InsertAll(const std::vector<const ResultRecord*>& records,
+                                RecordTable table = RecordTable::Records);
     // The record of that id, with its spectrum.
     std::optional<ResultRecord> Find(const QString& id, RecordTable table = RecordTable::Records);
     // Newest first, a page of `limit` records from `offset`, without spectra.
