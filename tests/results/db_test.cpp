@@ -165,6 +165,24 @@ TEST_P(ResultsDbTest, ASecondRecordOfTheSameIdOrFileIsNotStored) {
     EXPECT_EQ(db.Count({}), 2);
 }
 
+TEST_P(ResultsDbTest, InsertAllTellsForEachRecordWhetherItWasStored) {
+    ResultsDb db(test.Location());
+    const ResultRecord there = EmptyRecord();
+    ASSERT_TRUE(db.Insert(there));
+    const ResultRecord first = FullRecord();
+    ResultRecord sameFile = FullRecord(); // another id, the same source hash
+    sameFile.Sample = "copy";
+    ResultRecord other = FullRecord();
+    other.SourceHash = ContentHash("other");
+    other.Spectrum = QByteArray(70000, '\x5a');
+    const std::vector<const ResultRecord*> batch{&first, &there, &sameFile, &other, &first};
+    EXPECT_EQ(db.InsertAll(batch), (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(db.InsertAll({}), std::vector<bool>{});
+    EXPECT_EQ(db.Count({}), 3);
+    EXPECT_EQ(db.Find(first.Id), first);
+    EXPECT_EQ(db.Find(other.Id), other);
+}
+
 TEST_P(ResultsDbTest, SearchesFindTheirRecordsNewestFirstInPages) {
     struct Stored {
         const char* Name;
