@@ -1,7 +1,5 @@
 #include "results/resultsdb.h"
 
-#include "results/pginsert.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -175,8 +173,6 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
         insert_[1].reset();
         spectrumInsert_[0].reset();
         spectrumInsert_[1].reset();
-        pgInsert_[0].reset();
-        pgInsert_[1].reset();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
@@ -189,8 +185,6 @@ ResultsDb::~ResultsDb() {
     insert_[1].reset();
     spectrumInsert_[0].reset();
     spectrumInsert_[1].reset();
-    pgInsert_[0].reset();
-    pgInsert_[1].reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_);
@@ -346,12 +340,6 @@ void ResultsDb::Rollback() {
 
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
     const int t = table == RecordTable::Records ? 0 : 1;
-    if (where_.Kind == ResultsLocation::PostgreSQL && PgInsert::Available()) {
-        if (!pgInsert_[t])
-            pgInsert_[t] = std::make_unique<PgInsert>(db_, TableName(table), SpectrumTable(table),
-                                                      InsertColumns(), where_.Url());
-        return pgInsert_[t]->Run(r);
-    }
     // prepared once per table and reused: imports insert thousands in a row
     const auto prepared = [this](std::optional<QSqlQuery>& q, const QString& table,
                                  const QStringList& names) {
@@ -402,17 +390,11 @@ bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
 }
 
 std::vector<bool> ResultsDb::InsertAll(const std::vector<const ResultRecord*>& records, RecordTable table) {
-    const int t = table == RecordTable::Records ? 0 : 1;
-    if (records.empty() || where_.Kind != ResultsLocation::PostgreSQL || !PgInsert::Available()) {
-        std::vector<bool> added;
-        for (const ResultRecord* r : records)
-            added.push_back(Insert(*r, table));
-        return added;
-    }
-    if (!pgInsert_[t])
-        pgInsert_[t] = std::make_unique<PgInsert>(db_, TableName(table), SpectrumTable(table),
-                                                  InsertColumns(), where_.Url());
-    return pgInsert_[t]->RunAll(records);
+    std::vector<bool> added;
+    added.reserve(records.size());
+    for (const ResultRecord* r : records)
+        added.push_back(Insert(*r, table));
+    return added;
 }
 
 std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table) {

@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,8 +28,6 @@ struct ResultsFilter {
 // The two tables of records: the results, and the local outbox of records
 // waiting for a PostgreSQL server (in the SQLite file only).
 enum class RecordTable { Records, Outbox };
-
-class PgInsert;
 
 class ResultsDb {
   public:
@@ -51,7 +48,7 @@ class ResultsDb {
     // Stores the record; false when one of its id (or, when it has one, its
     // source hash) is there already, which leaves that one as it is.
     bool Insert(const ResultRecord& r, RecordTable table = RecordTable::Records);
-    // Insert of each record (as one exchange with a PostgreSQL server): for each whether it was stored.
+    // Insert of each record: for each whether it was stored.
     std::vector<bool> InsertAll(const std::vector<const ResultRecord*>& records,
                                 RecordTable table = RecordTable::Records);
     // The record of that id, with its spectrum.
@@ -85,9 +82,7 @@ class ResultsDb {
     ResultsLocation where_;
     QString connection_;
     QSqlDatabase db_;
-    std::optional<QSqlQuery> insert_[2]; // the prepared inserts of records and outbox
-    // PostgreSQL's inserts with binary parameters (results/pginsert.h)
-    std::unique_ptr<PgInsert> pgInsert_[2];
-    std::optional<QSqlQuery> spectrumInsert_[2]; // SQLite's inserts of spectra
+    std::optional<QSqlQuery> insert_[2];         // the prepared inserts of records and outbox
+    std::optional<QSqlQuery> spectrumInsert_[2]; // the prepared inserts of spectra
     bool inTransaction_ = false;                 // between Begin and Commit or Rollback
 };

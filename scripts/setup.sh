@@ -14,8 +14,6 @@ QUARVEX_PACKAGES=(
   # the results database: Qt's SQLite and PostgreSQL drivers, and the server
   # the tests run a private cluster of (scripts/pgcluster.sh)
   libqt6sql6-sqlite libqt6sql6-psql postgresql
-  # libpq's header, for PostgreSQL's inserts with binary parameters
-  libpq-dev
 )
 
 # Tests of number text run under a decimal-comma locale as well.
