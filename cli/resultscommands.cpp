@@ -19,6 +19,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <future>
+#include <map>
+#include <thread>
 
 namespace {
 
@@ -121,34 +123,45 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
         std::optional<ResultRecord> Record;
         QString Problem;
     };
-    const auto readBatch = [&files](qsizetype from) {
-        return std::async(std::launch::async, [&files, from] {
-            std::vector<Read> batch;
-            for (qsizetype i = from; i < std::min(files.size(), from + kImportBatch); ++i) {
-                try {
-                    batch.push_back({RecordFromFile(files[i], {}), {}});
-                } catch (const RecordFileError& e) {
-                    batch.push_back({std::nullopt, QString::fromStdString(e.what())});
-                }
-            }
-            return batch;
-        });
+    // Reading and evaluating a file costs more than storing it: the files of
+    // a batch are shared out among threads for every core (at least two).
+    const qsizetype readers = std::max(2u, std::thread::hardware_concurrency());
+    using Part = std::future<std::vector<Read>>;
+    const auto readBatch = [&files, readers](qsizetype from) {
+        const qsizetype end = std::min(files.size(), from + kImportBatch);
+        const qsizetype share = (end - from + readers - 1) / readers;
+        std::vector<Part> parts;
+        for (qsizetype first = from; first < end; first += share)
+            parts.push_back(
+                std::async(std::launch::async, [&files, first, last = std::min(end, first + share)] {
+                    std::vector<Read> part;
+                    for (qsizetype i = first; i < last; ++i) {
+                        try {
+                            part.push_back({RecordFromFile(files[i], {}), {}});
+                        } catch (const RecordFileError& e) {
+                            part.push_back({std::nullopt, QString::fromStdString(e.what())});
+                        }
+                    }
+                    return part;
+                }));
+        return parts;
     };
     ImportCounts counts;
-    std::future<std::vector<Read>> next = readBatch(0);
+    std::vector<Part> next = readBatch(0);
     for (qsizetype from = 0; from < files.size(); from += kImportBatch) {
-        const std::vector<Read> batch = next.get();
+        std::vector<Read> batch;
+        for (Part& part : next)
+            for (Read& r : part.get())
+                batch.push_back(std::move(r));
         if (from + kImportBatch < files.size()) next = readBatch(from + kImportBatch);
         db.Begin();
         try {
-            for (const Read& r : batch) {
-                if (!r.Record)
-                    ++counts.Skipped;
-                else if (db.Insert(*r.Record))
-                    ++counts.Imported;
-                else
-                    ++counts.There;
-            }
+            std::vector<const ResultRecord*> records;
+            for (const Read& r : batch)
+                if (r.Record) records.push_back(&*r.Record);
+            for (const bool added : db.InsertAll(records))
+                ++(added ? counts.Imported : counts.There);
+            counts.Skipped += static_cast<int>(batch.size() - records.size());
             db.Commit();
         } catch (...) {
             db.Rollback();

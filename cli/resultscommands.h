@@ -30,8 +30,9 @@ struct SampleType;
 struct ImportCounts {
     int Imported = 0, There = 0, Skipped = 0;
 };
-// Imports the files in batches of kImportBatch, one transaction each; a
-// worker thread reads and evaluates the next batch while this one is stored.
+// Imports the files in batches of kImportBatch, one transaction each;
+// worker threads (one for each core, at least two) read and evaluate the
+// next batch while this one is stored.
 ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
                          const std::function<void(const QString&)>& skipped);
 

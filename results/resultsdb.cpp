@@ -1,11 +1,13 @@
 #include "results/resultsdb.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -43,6 +45,11 @@ const char* TableName(RecordTable t) {
     return t == RecordTable::Records ? "records" : "outbox";
 }
 
+// The spectra of a table's records, by their id (from schema version 2 on).
+const char* SpectrumTable(RecordTable t) {
+    return t == RecordTable::Records ? "record_spectra" : "outbox_spectra";
+}
+
 // The columns every query reads, in order: id, time, the fields.
 QString Columns(bool withSpectrum) {
     QStringList names{"id", "time_ms"};
@@ -67,6 +74,16 @@ ResultRecord ReadRecord(const QSqlQuery& q, bool withSpectrum) {
     r.SourceHash = q.value(i++).toString();
     if (withSpectrum) r.Spectrum = q.value(i++).toByteArray();
     return r;
+}
+
+// The columns an insert fills in the table of records, in the order of their values.
+QStringList InsertColumns() {
+    QStringList names{"id", "time_ms"};
+    for (const RecordField& f : RecordFields())
+        names << ColumnName(f);
+    return names << "verdict"
+                 << "source"
+                 << "source_hash";
 }
 
 // The WHERE part of a search and its values.
@@ -119,9 +136,30 @@ QStringList SchemaStep(int from, bool postgres) {
             "CREATE INDEX records_operator_time ON records (operator, time_ms)",
             "CREATE INDEX records_station_time ON records (station, time_ms)",
             "CREATE INDEX records_sample ON records (sample)",
-            // Results page: the material filter and its list of materials
-            "CREATE INDEX records_material_time ON records (material, time_ms)",
         };
+    if (from == 1) {
+        // The spectra move into tables of their own: a search that reads
+        // records then reads rows of some 500 bytes, not of 50 kB. A record's
+        // spectrum goes when the record goes.
+        QStringList sql;
+        for (const RecordTable t : {RecordTable::Records, RecordTable::Outbox}) {
+            const QString records = TableName(t), spectra = SpectrumTable(t);
+            sql << QString(
+                       "CREATE TABLE %1 (record_id TEXT PRIMARY KEY REFERENCES %2 (id) ON DELETE CASCADE, "
+                       "spectrum %3 NOT NULL)")
+                       .arg(spectra, records, postgres ? "BYTEA" : "BLOB");
+            // Binary doubles do not compress: PostgreSQL would try on every
+            // insert (half of the server's time) and then store them as they are.
+            if (postgres) sql << "ALTER TABLE " + spectra + " ALTER COLUMN spectrum SET STORAGE EXTERNAL";
+            sql << QString("INSERT INTO %1 (record_id, spectrum) SELECT id, spectrum FROM %2 "
+                           "WHERE length(spectrum) > 0")
+                       .arg(spectra, records)
+                << "ALTER TABLE " + records + " DROP COLUMN spectrum";
+        }
+        // the Results page's material filter and its list of materials
+        sql << "CREATE INDEX records_material_time ON records (material, time_ms)";
+        return sql;
+    }
     return {};
 }
 
@@ -136,6 +174,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
     } catch (...) {
         insert_[0].reset();
         insert_[1].reset();
+        spectrumInsert_[0].reset();
+        spectrumInsert_[1].reset();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
@@ -146,6 +186,8 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
 ResultsDb::~ResultsDb() {
     insert_[0].reset();
     insert_[1].reset();
+    spectrumInsert_[0].reset();
+    spectrumInsert_[1].reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_);
@@ -189,6 +231,8 @@ void ResultsDb::Open() {
     // another writer holds the file for a moment only: wait for it
     db_.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
     if (!db_.open()) Fail("cannot open", db_.lastError());
+    // a record's spectrum goes with it (ON DELETE CASCADE); SQLite asks for this on each connection
+    Run("PRAGMA foreign_keys=ON");
 }
 
 QSqlQuery ResultsDb::Run(const QString& sql, const QVariantList& values) {
@@ -236,7 +280,22 @@ void ResultsDb::SetUpSchema() {
     int version = SchemaVersion();
     refuseNewer(version);
     if (!postgres) {
-        QSqlQuery wal = Run("PRAGMA journal_mode=WAL");
+        // A new file gets pages of 16 kB: a spectrum of some 50 kB then
+        // takes a quarter of the pages, writes and reads of 4 kB ones, and
+        // the import of many files spends less in the kernel. Only a wish:
+        // while another program creates the file it answers "locked" at
+        // once (no busy wait), and the file gets that program's pages.
+        if (version == 0) QSqlQuery(db_).exec("PRAGMA page_size=16384");
+        // Switching a new file needs it alone for a moment: while another
+        // program creates it, SQLite answers "locked" at once, without the
+        // busy wait. Tried again for as long as the busy wait would wait.
+        QSqlQuery wal(db_);
+        const QDeadlineTimer deadline(30000);
+        while (!wal.exec("PRAGMA journal_mode=WAL")) {
+            if (deadline.hasExpired() || !wal.lastError().databaseText().contains(QLatin1String("locked")))
+                Fail("cannot use", wal.lastError());
+            QThread::msleep(10);
+        }
         if (!wal.next() || wal.value(0).toString().compare("wal", Qt::CaseInsensitive) != 0)
             throw ResultsError("cannot switch the results database " + where_.Url() + " to WAL mode");
         // In WAL mode a commit then waits for no disk flush; a crash of the
@@ -269,38 +328,38 @@ void ResultsDb::SetUpSchema() {
 
 void ResultsDb::Begin() {
     if (!db_.transaction()) Fail("cannot start a transaction", db_.lastError());
+    inTransaction_ = true;
 }
 
 void ResultsDb::Commit() {
+    inTransaction_ = false;
     if (!db_.commit()) Fail("cannot store", db_.lastError());
 }
 
 void ResultsDb::Rollback() {
+    inTransaction_ = false;
     db_.rollback();
 }
 
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
+    const int t = table == RecordTable::Records ? 0 : 1;
     // prepared once per table and reused: imports insert thousands in a row
-    std::optional<QSqlQuery>& q = insert_[table == RecordTable::Records ? 0 : 1];
-    if (!q) {
-        QStringList names{"id", "time_ms"};
-        for (const RecordField& f : RecordFields())
-            names << ColumnName(f);
-        names << "verdict"
-              << "source"
-              << "source_hash"
-              << "spectrum";
+    const auto prepared = [this](std::optional<QSqlQuery>& q, const QString& table,
+                                 const QStringList& names) {
+        if (q) return;
         QString marks = "?";
         for (qsizetype i = 1; i < names.size(); ++i)
             marks += ", ?";
         q.emplace(db_);
         if (!q->prepare(QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
-                            .arg(TableName(table), names.join(", "), marks))) {
+                            .arg(table, names.join(", "), marks))) {
             const QSqlError error = q->lastError();
             q.reset();
             Fail("cannot use", error);
         }
-    }
+    };
+    std::optional<QSqlQuery>& q = insert_[t];
+    prepared(q, TableName(table), InsertColumns());
     int i = 0;
     q->bindValue(i++, r.Id);
     q->bindValue(i++, r.TimeMs);
@@ -310,15 +369,41 @@ bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
     q->bindValue(i++, Bound(r.Source));
     q->bindValue(i++,
                  r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash));
-    q->bindValue(i++, r.Spectrum);
-    if (!q->exec()) Fail("cannot use", q->lastError());
-    const bool added = q->numRowsAffected() == 1;
-    q->finish();
+    // the record and its spectrum are stored together or not at all
+    const bool own = !inTransaction_ && !r.Spectrum.isEmpty();
+    if (own) Begin();
+    try {
+        if (!q->exec()) Fail("cannot use", q->lastError());
+        const bool added = q->numRowsAffected() == 1;
+        q->finish();
+        if (added && !r.Spectrum.isEmpty()) {
+            std::optional<QSqlQuery>& s = spectrumInsert_[t];
+            prepared(s, SpectrumTable(table), {"record_id", "spectrum"});
+            s->bindValue(0, r.Id);
+            s->bindValue(1, r.Spectrum);
+            if (!s->exec()) Fail("cannot use", s->lastError());
+            s->finish();
+        }
+        if (own) Commit();
+        return added;
+    } catch (...) {
+        if (own) Rollback();
+        throw;
+    }
+}
+
+std::vector<bool> ResultsDb::InsertAll(const std::vector<const ResultRecord*>& records, RecordTable table) {
+    std::vector<bool> added;
+    added.reserve(records.size());
+    for (const ResultRecord* r : records)
+        added.push_back(Insert(*r, table));
     return added;
 }
 
 std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table) {
-    QSqlQuery q = Run(QString("SELECT %1 FROM %2 WHERE id = ?").arg(Columns(true), TableName(table)), {id});
+    QSqlQuery q = Run(QString("SELECT %1 FROM %2 LEFT JOIN %3 ON record_id = id WHERE id = ?")
+                          .arg(Columns(true), TableName(table), SpectrumTable(table)),
+                      {id});
     if (!q.next()) return std::nullopt;
     return ReadRecord(q, true);
 }

@@ -46,7 +46,7 @@ enum class RecordTable { Records, Outbox };
 
 class ResultsDb {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens an SQLite file or connects to PostgreSQL. Throws ResultsError
     // with a message naming the database (ResultsUnreachable when the
@@ -63,6 +63,9 @@ class ResultsDb {
     // Stores the record; false when one of its id (or, when it has one, its
     // source hash) is there already, which leaves that one as it is.
     bool Insert(const ResultRecord& r, RecordTable table = RecordTable::Records);
+    // Insert of each record: for each whether it was stored.
+    std::vector<bool> InsertAll(const std::vector<const ResultRecord*>& records,
+                                RecordTable table = RecordTable::Records);
     // The record of that id, with its spectrum.
     std::optional<ResultRecord> Find(const QString& id, RecordTable table = RecordTable::Records);
     // Newest first, a page of `limit` records from `offset`, without spectra.
@@ -108,5 +111,7 @@ class ResultsDb {
     ResultsLocation where_;
     QString connection_;
     QSqlDatabase db_;
-    std::optional<QSqlQuery> insert_[2]; // the prepared inserts of records and outbox
+    std::optional<QSqlQuery> insert_[2];         // the prepared inserts of records and outbox
+    std::optional<QSqlQuery> spectrumInsert_[2]; // the prepared inserts of spectra
+    bool inTransaction_ = false;                 // between Begin and Commit or Rollback
 };

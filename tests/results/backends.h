@@ -66,16 +66,19 @@ class TestDatabase {
     QString Folder() const { return dir_.path(); }
     Backend Kind() const { return backend_; }
 
-    // Runs SQL on the test's database directly, past the program's checks.
-    void Sql(const QString& sql) { Exec(where_, sql); }
+    // Runs SQL on the test's database directly, past the program's checks,
+    // with bound values when given; Value gives the first column of its first row.
+    void Sql(const QString& sql, const QVariantList& values = {}) { Exec(where_, sql, values); }
+    QVariant Value(const QString& sql) { return Exec(where_, sql); }
 
   private:
     void Admin(const QString& sql) {
         ResultsLocation admin = ParseResultsUrl(TestPgUrl());
         Exec(admin, sql);
     }
-    static void Exec(const ResultsLocation& w, const QString& sql) {
+    static QVariant Exec(const ResultsLocation& w, const QString& sql, const QVariantList& values = {}) {
         const QString name = "test-admin-" + QUuid::createUuid().toString();
+        QVariant first;
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(w.Kind == ResultsLocation::SQLite ? "QSQLITE" : "QPSQL", name);
@@ -89,10 +92,20 @@ class TestDatabase {
             }
             if (!db.open()) ADD_FAILURE() << db.lastError().text().toStdString();
             QSqlQuery q(db);
-            if (!q.exec(sql))
-                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            bool done = false;
+            if (values.isEmpty()) {
+                done = q.exec(sql);
+            } else {
+                done = q.prepare(sql);
+                for (const QVariant& v : values)
+                    q.addBindValue(v);
+                done = done && q.exec();
+            }
+            if (!done) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            if (q.next()) first = q.value(0);
         }
         QSqlDatabase::removeDatabase(name);
+        return first;
     }
 
     Backend backend_;

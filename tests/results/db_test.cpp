@@ -2,6 +2,7 @@
 // back, texts verbatim, the schema's version, searches, and the outbox.
 #include "backends.h"
 #include "sample_records.h"
+#include "schema_v1.h"
 #include "tests/support/ordinaryuser.h"
 
 #include "results/resultsdb.h"
@@ -81,7 +82,10 @@ TEST_P(ResultsDbTest, ANewerSchemaIsRefusedAndLeftUnchanged) {
         ResultsDb db(test.Location());
         FAIL() << "a newer schema was opened";
     } catch (const ResultsError& e) {
-        EXPECT_THAT(e.what(), testing::HasSubstr("schema version 99, newer than this program knows (1)"));
+        EXPECT_THAT(e.what(),
+                    testing::HasSubstr(QString("schema version 99, newer than this program knows (%1)")
+                                           .arg(ResultsDb::kSchemaVersion)
+                                           .toStdString()));
         EXPECT_THAT(e.what(), testing::HasSubstr("left unchanged"));
     }
     if (test.Kind() == Backend::SQLite) {
@@ -89,9 +93,56 @@ TEST_P(ResultsDbTest, ANewerSchemaIsRefusedAndLeftUnchanged) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
     }
-    test.Sql("UPDATE schema_version SET version = 1");
+    test.Sql(QString("UPDATE schema_version SET version = %1").arg(ResultsDb::kSchemaVersion));
     ResultsDb db(test.Location());
     EXPECT_EQ(db.Count({}), 1);
+}
+
+TEST_P(ResultsDbTest, AVersionOneDatabaseKeepsEveryRecordAndSpectrum) {
+    for (const QString& sql : SchemaV1(GetParam() == Backend::PostgreSQL))
+        test.Sql(sql);
+    ResultRecord large = FullRecord();
+    large.SourceHash = ContentHash("large");
+    large.Spectrum.resize(200000);
+    for (int i = 0; i < large.Spectrum.size(); ++i)
+        large.Spectrum[i] = static_cast<char>(i * 7919 % 251);
+    const std::vector<ResultRecord> records{FullRecord(), EmptyRecord(), large};
+    const ResultRecord waiting = FullRecord();
+    for (const ResultRecord& r : records)
+        test.Sql(SchemaV1Insert("records"), SchemaV1InsertValues(r));
+    test.Sql(SchemaV1Insert("outbox"), SchemaV1InsertValues(waiting));
+
+    ResultsDb db(test.Location());
+    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(), ResultsDb::kSchemaVersion);
+    for (const ResultRecord& r : records)
+        EXPECT_EQ(db.Find(r.Id), r) << r.Id.toStdString();
+    EXPECT_EQ(db.Find(waiting.Id, RecordTable::Outbox), waiting);
+    EXPECT_EQ(db.Count({}), 3);
+    // once only, by id and by file, as before
+    ResultRecord again = large;
+    EXPECT_FALSE(db.Insert(again));
+    again.Id = NewRecordId();
+    EXPECT_FALSE(db.Insert(again));
+    // a record removed takes its spectrum along; a new one brings its own
+    ASSERT_TRUE(db.Remove(large.Id));
+    EXPECT_FALSE(db.Find(large.Id));
+    ASSERT_TRUE(db.Insert(again));
+    EXPECT_EQ(db.Find(again.Id), again);
+}
+
+TEST_P(ResultsDbTest, AMigrationThatFailsLeavesTheDatabaseAsItWas) {
+    for (const QString& sql : SchemaV1(GetParam() == Backend::PostgreSQL))
+        test.Sql(sql);
+    const ResultRecord r = FullRecord();
+    test.Sql(SchemaV1Insert("records"), SchemaV1InsertValues(r));
+    test.Sql("CREATE TABLE outbox_spectra (x INTEGER)"); // in the way of the migration's last steps
+    EXPECT_THROW(ResultsDb{test.Location()}, ResultsError);
+    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(), 1);
+    EXPECT_EQ(test.Value("SELECT spectrum FROM records").toByteArray(), r.Spectrum);
+
+    test.Sql("DROP TABLE outbox_spectra");
+    ResultsDb db(test.Location());
+    EXPECT_EQ(db.Find(r.Id), r);
 }
 
 TEST_P(ResultsDbTest, ASecondRecordOfTheSameIdOrFileIsNotStored) {
@@ -112,6 +163,24 @@ TEST_P(ResultsDbTest, ASecondRecordOfTheSameIdOrFileIsNotStored) {
     EXPECT_TRUE(db.Remove(measured.Id));
     EXPECT_FALSE(db.Remove(measured.Id));
     EXPECT_EQ(db.Count({}), 2);
+}
+
+TEST_P(ResultsDbTest, InsertAllTellsForEachRecordWhetherItWasStored) {
+    ResultsDb db(test.Location());
+    const ResultRecord there = EmptyRecord();
+    ASSERT_TRUE(db.Insert(there));
+    const ResultRecord first = FullRecord();
+    ResultRecord sameFile = FullRecord(); // another id, the same source hash
+    sameFile.Sample = "copy";
+    ResultRecord other = FullRecord();
+    other.SourceHash = ContentHash("other");
+    other.Spectrum = QByteArray(70000, '\x5a');
+    const std::vector<const ResultRecord*> batch{&first, &there, &sameFile, &other, &first};
+    EXPECT_EQ(db.InsertAll(batch), (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(db.InsertAll({}), std::vector<bool>{});
+    EXPECT_EQ(db.Count({}), 3);
+    EXPECT_EQ(db.Find(first.Id), first);
+    EXPECT_EQ(db.Find(other.Id), other);
 }
 
 TEST_P(ResultsDbTest, SearchesFindTheirRecordsNewestFirstInPages) {

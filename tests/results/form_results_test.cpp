@@ -152,7 +152,7 @@ TEST_P(ResultsWindow, ADatabaseTheProgramCannotUseIsLoggedAndTheProtocolGoesOn) 
     EXPECT_THAT(Log()[0].toStdString(), testing::StartsWith("Results database: "));
     EXPECT_THAT(Log()[0].toStdString(), testing::HasSubstr("newer than this program knows"));
     EXPECT_THAT(Log()[0].toStdString(), testing::EndsWith("the record was not stored."));
-    test.Sql("UPDATE schema_version SET version = 1");
+    test.Sql(QString("UPDATE schema_version SET version = %1").arg(ResultsDb::kSchemaVersion));
     EXPECT_EQ(ResultsDb(test.Location()).Count({}), 0);
 }
 
