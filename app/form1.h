@@ -27,6 +27,7 @@ class ReportController;
 class RecordsController;
 class ComparisonController;
 class ResultsController;
+class MaterialCardWindow;
 class ExitHandlers;
 class TFastGraph;
 class QLabel;
@@ -153,6 +154,9 @@ class TForm1 : public QMainWindow {
     // "Equivalent Circuit...": the window of the equivalent-circuit fit
     // (created at the first click, a child of this window).
     void FitCircuitClick();
+    // "Material Card...": the material card's window (created at the first
+    // click, a child of this window).
+    void MaterialCardClick();
     // C, tan delta and (when asked) eps(rel) from SpotZ and SpotTheta at the
     // spot frequency of Edit7, shown in the result labels, then the tolerance
     // check. Values of 0 (nothing measured) are not evaluated but logged.
@@ -276,6 +280,10 @@ class TForm1 : public QMainWindow {
 
     // Measuring (instrument area)
     void ConnectMeasuringControls();
+
+    // Material card (evaluation area)
+    void ConnectMaterialCardControls();
+    MaterialCardWindow* materialCard_ = nullptr;
 
     std::unique_ptr<Ui::TForm1> ui_;
     Session& session_;

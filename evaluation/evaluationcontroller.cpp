@@ -1,6 +1,8 @@
 #include "evaluation/evaluationcontroller.h"
 
+#include "chart/fastgraph.h"
 #include "evaluation/fitdialog.h"
+#include "evaluation/materialcard.h"
 #include "evaluation/results.h"
 
 #include <QComboBox>
@@ -29,4 +31,8 @@ void EvaluationController::OpenFitWindow() {
     fit_->show();
     fit_->raise();
     fit_->activateWindow();
+}
+
+QByteArray EvaluationController::ShownSpectrum() const {
+    return SpectrumOf(*c_.Chart);
 }
