@@ -129,6 +129,7 @@ MaterialCardWindow::MaterialCardWindow(Dialogs& dialogs, MaterialCardHooks hooks
     table_->setHorizontalHeaderLabels({"Symbol", "Value", "Unit", "Resonator", "Spread"});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table_, 1);
 
@@ -203,6 +204,10 @@ CardResonator MaterialCardWindow::ResonatorFromFields(const QString& defaultLabe
 void MaterialCardWindow::Add(CardResonator r, const QString& source) {
     card_.Resonators.push_back(std::move(r));
     sources_ << source;
+    // the next resonator is typed afresh: nothing of this one's is taken by mistake
+    for (const auto& [key, widgets] : dimensions_)
+        widgets.second->clear();
+    label_->clear();
     Reevaluate();
     list_->setCurrentRow(list_->count() - 1);
 }

@@ -145,6 +145,9 @@ TEST(MaterialCardWindow, BuildsTheCardFromThreeMeasurements) {
         Button(w, "Add Current Measurement")->click();
     }
     ASSERT_EQ(w->ResonatorList()->count(), 3);
+    // added: the fields are empty for the next resonator
+    EXPECT_TRUE(w->DimensionField("t")->text().isEmpty());
+    EXPECT_TRUE(w->LabelField()->text().isEmpty());
     EXPECT_FALSE(ListText(w).contains("refused")) << ListText(w).toStdString();
     EXPECT_TRUE(ListText(w).contains("(fit)")) << ListText(w).toStdString();
     EXPECT_EQ(w->Card().Resonators[1].Dimensions.at("t"), 1.0); // "1,0" read as a number
