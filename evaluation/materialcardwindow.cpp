@@ -339,5 +339,5 @@ void MaterialCardWindow::PrintCard() {
     printer.setDocName(QStringLiteral("Quarvex Material Card"));
     if (!dialogs_.PrintSetup(printer)) return;
     Reevaluate();
-    PrintTextLines(printer, CardTextLines(card_, evaluated_));
+    PrintTextLines(printer, QStringList{kMaterialCardTitle, ""} + CardTextLines(card_, evaluated_));
 }
