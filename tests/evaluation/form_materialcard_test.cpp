@@ -6,6 +6,7 @@
 #include "cli/clicommands.h"
 #include "evaluation/materialcard.h"
 #include "evaluation/materialcardwindow.h"
+#include "records/datatablefile.h"
 #include "simulator/materialset.h"
 #include "tests/instrument/measuringform.h"
 #include "tests/report/pdfpage.h"
@@ -253,6 +254,36 @@ TEST(MaterialCardWindow, SaveOpenCsvCopyAndPrint) {
     EXPECT_TRUE(words.contains("k31"));
     EXPECT_TRUE(words.contains(rows.front().Value)) << rows.front().Value.toStdString();
     EXPECT_TRUE(g.dialogs.Messages.isEmpty());
+}
+
+// A data table is taken as a diagram is: the bar's spectrum as the window
+// saves a table gives k31 as the diagram does.
+TEST(MaterialCardWindow, AddsADataTable) {
+    const sim::Sample bar = sim::MaterialSetSample("material-bar").Model;
+    std::vector<DataTableRow> rows;
+    for (int i = -1; i < 401; ++i) {
+        const double f = i < 0 ? 1.0 : 85 + 20.0 * i / 400;
+        const auto z = sim::SampleImpedance(bar, f * 1e3);
+        rows.push_back({f, std::abs(z), std::arg(z) * 180 / std::numbers::pi});
+    }
+    MeasuringForm f;
+    const QString table = f.appDir.file("bar.txt");
+    WriteDataTableFile(table, DataTableHeader{}, rows);
+    MaterialCardWindow* w = OpenCard(f);
+    w->DensityField()->setText("7750");
+    SetFields(w, ResonatorShape::Bar, {{"l", "15"}, {"w", "3"}, {"t", "1"}});
+    AddFile(f, w, table);
+    ASSERT_EQ(w->ResonatorList()->count(), 1);
+    EXPECT_TRUE(ListText(w).startsWith("bar (bar; l=15, t=1, w=3): fs ")) << ListText(w).toStdString();
+    EXPECT_TRUE(ListText(w).endsWith("(fit)")) << ListText(w).toStdString();
+    bool k31 = false;
+    for (const Row& r : TableRows(w))
+        if (r.Symbol == "k31") {
+            k31 = true;
+            EXPECT_NEAR(r.Value.toDouble() / sim::MaterialOfSet().K31(), 1, 1e-3);
+        }
+    EXPECT_TRUE(k31);
+    EXPECT_TRUE(f.dialogs.Messages.isEmpty());
 }
 
 // "Remove" takes the selected resonator and what only it gave.
