@@ -44,6 +44,7 @@ TForm1::TForm1(Session& session, Dialogs& dialogs, const TForm1Options& options,
     ConnectReportControls();
     ConnectResultsControls();
     ConnectResultsPage();
+    ConnectMaterialCardControls();
     connect(ui_->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
     connect(ui_->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     FormCreate();

@@ -29,6 +29,7 @@ class RecordsController;
 class ComparisonController;
 class ResultsController;
 class ResultsPage;
+class MaterialCardWindow;
 class ExitHandlers;
 class TFastGraph;
 class QLabel;
@@ -155,6 +156,9 @@ class TForm1 : public QMainWindow {
     // "Equivalent Circuit...": the window of the equivalent-circuit fit
     // (created at the first click, a child of this window).
     void FitCircuitClick();
+    // "Material Card...": the material card's window (created at the first
+    // click, a child of this window).
+    void MaterialCardClick();
     // C, tan delta and (when asked) eps(rel) from SpotZ and SpotTheta at the
     // spot frequency of Edit7, shown in the result labels, then the tolerance
     // check. Values of 0 (nothing measured) are not evaluated but logged.
@@ -286,6 +290,10 @@ class TForm1 : public QMainWindow {
 
     // Measuring (instrument area)
     void ConnectMeasuringControls();
+
+    // Material card (evaluation area)
+    void ConnectMaterialCardControls();
+    MaterialCardWindow* materialCard_ = nullptr;
 
     std::unique_ptr<Ui::TForm1> ui_;
     Session& session_;

@@ -5,11 +5,11 @@
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
 #include "evaluation/materialcard.h"
+#include "evaluation/materialcardtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
@@ -109,31 +109,6 @@ QJsonObject CardJson(const std::vector<CardEntry>& card) {
     return {{"constants", constants}, {"units", units}, {"values", sources}, {"spread_percent", spread}};
 }
 
-// CSV: a text in quotes when it holds a separator, a quote or a line break.
-QString CsvText(const QString& text) {
-    if (!text.contains(QRegularExpression("[,\"\r\n]"))) return text;
-    QString quoted = text;
-    return '"' + quoted.replace("\"", "\"\"") + '"';
-}
-
-QString CsvNumber(double v) {
-    return QString::number(v, 'g', 10);
-}
-
-void WriteCsv(QTextStream& out, const MaterialCard& card, const QStringList& files, const EvaluatedCard& e) {
-    out << "resonator,file,frequency_source,symbol,value,unit,spread_percent\r\n";
-    for (std::size_t i = 0; i < card.Resonators.size(); ++i)
-        for (const MaterialConstant& c : e.Resonators[i].Constants->Constants)
-            out << NameOf(card.Resonators[i].Shape) << ',' << CsvText(files[static_cast<qsizetype>(i)]) << ','
-                << Text(FrequencySourceName(e.Resonators[i].Measurement->Source)) << ','
-                << QString::fromStdString(c.Symbol) << ',' << CsvNumber(c.Value) << ',' << Text(c.Unit)
-                << ",\r\n";
-    for (const CardEntry& c : e.Entries)
-        out << "card,,," << QString::fromStdString(c.Symbol) << ',' << CsvNumber(c.Mean) << ','
-            << Text(c.Unit) << ',' << (c.Values.size() > 1 ? CsvNumber(c.SpreadPercent) : QString())
-            << "\r\n";
-}
-
 } // namespace
 
 QStringList ResonatorKeys(ResonatorShape shape) {
@@ -210,7 +185,7 @@ int ConstantsCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     if (args.Has("save")) SaveCard(card, &evaluated, args.Text("save"));
 
     if (args.Has("csv")) {
-        WriteCsv(out, card, files, evaluated);
+        out << CardCsv(card, files, evaluated);
         return kCliOk;
     }
     QJsonObject o;

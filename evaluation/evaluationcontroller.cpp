@@ -2,6 +2,7 @@
 
 #include "chart/fastgraph.h"
 #include "evaluation/fitdialog.h"
+#include "evaluation/materialcard.h"
 #include "evaluation/results.h"
 #include "results/shownrecord.h"
 
@@ -50,4 +51,8 @@ void EvaluationController::AddShownFit(ShownSample& s) const {
     s.FitC0F = f.Circuit.C0;
     s.FitFsKHz = f.FsKHz;
     s.FitFpKHz = f.FpKHz;
+}
+
+QByteArray EvaluationController::ShownSpectrum() const {
+    return SpectrumOf(*c_.Chart);
 }

@@ -12,6 +12,7 @@
 #include "evaluation/bvdfit.h"
 #include "evaluation/samplepage.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
@@ -162,11 +163,15 @@ class EvaluationController {
     // cleared results forget it.
     void AddShownFit(ShownSample& s) const;
 
+    // What the material card takes from the page: the measurement chart as
+    // diagram file bytes, and the spot frequency of its evaluation.
+    QByteArray ShownSpectrum() const;
+    double SpotKHz() const;
+
   private:
     // The search's f(min), f(max) and |Z|min kept when it found them.
     void KeepFound(const MinMaxSearch& search);
     void EndManualPick(double fMaxKHz);
-    double SpotKHz() const;
 
     Results& results_;
     SampleGeometry& geometry_;

@@ -93,3 +93,7 @@ void SamplePage::ShowTableSample(const QString& name, const QString& distanceMM,
     c_.Area->setText(areaMM2);
     ApplyElectrodeArea();
 }
+
+QString SamplePage::Name() const {
+    return c_.Name->text().trimmed();
+}

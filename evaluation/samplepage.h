@@ -42,6 +42,7 @@ class SamplePage {
     // A shape chosen: the dimension fields and captions it has, the area applied.
     void ShapeChanged();
     void ApplySampleName();     // made safe for file names, the chart's title
+    QString Name() const;       // the sample's name as the field holds it
     void ShowMeasurementPage(); // "OK"
     // Distance and area as the page shows them, e.g. at start.
     void ApplyGeometryFields();
