@@ -404,6 +404,15 @@ void ResultsDb::RunOptional(const QStringList& statements) {
 }
 
 void ResultsDb::Begin() {
+    if (where_.Kind == ResultsLocation::SQLite) {
+        // Writing from the start: a transaction that reads first (as the
+        // trigram index does for its settings) and then writes gets "locked"
+        // at once, without the busy wait, when another program wrote meanwhile.
+        QSqlQuery q(db_);
+        if (!q.exec("BEGIN IMMEDIATE")) Fail("cannot start a transaction", q.lastError());
+        inTransaction_ = true;
+        return;
+    }
     if (!db_.transaction()) Fail("cannot start a transaction", db_.lastError());
     inTransaction_ = true;
 }
