@@ -212,16 +212,8 @@ QStringList SchemaStep(int from, bool postgres) {
         sql << "CREATE INDEX records_material_time ON records (material, time_ms)";
         return sql;
     }
-    if (from == 2) {
-        // the sample text search through trigrams (PostgreSQL: OptionalSchemaStep)
-        QStringList sql = postgres ? QStringList() : SampleIndexSql(false);
-        // The Results page sorts by a quantity of the statistics through its
-        // index (the id orders equal values) instead of sorting every match.
-        for (const char* column : {"c_nf", "tan_delta_e4", "eps_rel", "fmin_khz", "fmax_khz", "keff_percent",
-                                   "kmode_percent", "qmech"})
-            sql << QString("CREATE INDEX records_order_%1 ON records (%1, id)").arg(column);
-        return sql;
-    }
+    // the sample text search through trigrams (PostgreSQL: OptionalSchemaStep)
+    if (from == 2 && !postgres) return SampleIndexSql(false);
     return {};
 }
 

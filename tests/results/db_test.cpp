@@ -258,7 +258,7 @@ TEST_P(ResultsDbTest, SampleTextSearchAfterMigrationFromVersionTwoIsLiteral) {
             ASSERT_TRUE(db.Insert(r));
         }
     }
-    // back to version 2: the records without the indexes of version 3
+    // back to version 2: the records without their index
     if (postgres) {
         test.Sql("DROP INDEX IF EXISTS records_sample_trgm");
     } else {
@@ -266,9 +266,6 @@ TEST_P(ResultsDbTest, SampleTextSearchAfterMigrationFromVersionTwoIsLiteral) {
             test.Sql(QString("DROP TRIGGER records_sample_%1").arg(trigger));
         test.Sql("DROP TABLE records_sample_text");
     }
-    for (const char* column : {"c_nf", "tan_delta_e4", "eps_rel", "fmin_khz", "fmax_khz", "keff_percent",
-                               "kmode_percent", "qmech"})
-        test.Sql(QString("DROP INDEX records_order_%1").arg(column));
     test.Sql("UPDATE schema_version SET version = 2");
 
     ResultsDb db(test.Location());
