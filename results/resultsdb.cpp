@@ -86,8 +86,61 @@ QStringList InsertColumns() {
                  << "source_hash";
 }
 
+// ---- sample text search ----
+// The sample name contains the text, case counting, every character taken
+// literally. Texts of three characters or more are looked up in a trigram
+// index of the records' names (SQLite: the FTS5 table records_sample_text;
+// PostgreSQL: a pg_trgm GIN index, where the server has the extension),
+// shorter ones and the outbox's are searched row by row.
+QString SampleCondition(const QString& text, bool postgres, RecordTable table, QVariantList& values) {
+    const QString plain = postgres ? "strpos(sample, ?) > 0" : "instr(sample, ?) > 0";
+    if (table != RecordTable::Records || text.toUcs4().size() < 3) {
+        values << text;
+        return plain;
+    }
+    if (postgres) {
+        // LIKE is what the index serves; '!' escapes the pattern's own characters
+        QString pattern = text;
+        pattern.replace('!', "!!").replace('%', "!%").replace('_', "!_");
+        values << "%" + pattern + "%";
+        return "sample LIKE ? ESCAPE '!'";
+    }
+    // one FTS5 phrase (quotes doubled): the trigrams in a row, i.e. the text
+    // itself; instr keeps exactly the names that hold it
+    QString phrase = text;
+    phrase.replace('"', "\"\"");
+    values << "\"" + phrase + "\"" << text;
+    return "rowid IN (SELECT rowid FROM records_sample_text WHERE records_sample_text MATCH ?) AND " + plain;
+}
+
+// The statements that keep the trigram index of the sample names (schema version 3).
+QStringList SampleIndexSql(bool postgres) {
+    if (postgres) // run where the extension can be made; otherwise the search reads the table
+        return {"CREATE EXTENSION IF NOT EXISTS pg_trgm",
+                "CREATE INDEX records_sample_trgm ON records USING gin (sample gin_trgm_ops)"};
+    // an external-content table: the names stay in records, the triggers keep the index
+    return {
+        "CREATE VIRTUAL TABLE records_sample_text USING fts5(sample, content='records', "
+        "content_rowid='rowid', "
+        "tokenize='trigram case_sensitive 1')",
+        "CREATE TRIGGER records_sample_insert AFTER INSERT ON records BEGIN "
+        "INSERT INTO records_sample_text (rowid, sample) VALUES (new.rowid, new.sample); END",
+        "CREATE TRIGGER records_sample_delete AFTER DELETE ON records BEGIN "
+        "INSERT INTO records_sample_text (records_sample_text, rowid, sample) VALUES ('delete', old.rowid, "
+        "old.sample); "
+        "END",
+        "CREATE TRIGGER records_sample_update AFTER UPDATE OF sample ON records BEGIN "
+        "INSERT INTO records_sample_text (records_sample_text, rowid, sample) VALUES ('delete', old.rowid, "
+        "old.sample); "
+        "INSERT INTO records_sample_text (rowid, sample) VALUES (new.rowid, new.sample); END",
+        "INSERT INTO records_sample_text (records_sample_text) VALUES ('rebuild')",
+    };
+}
+// ---- end sample text search ----
+
 // The WHERE part of a search and its values.
-QString Where(const ResultsFilter& f, bool postgres, QVariantList& values) {
+QString Where(const ResultsFilter& f, bool postgres, QVariantList& values,
+              RecordTable table = RecordTable::Records) {
     QStringList parts;
     const auto add = [&](const QString& sql, const QVariant& v) {
         parts << sql;
@@ -99,8 +152,7 @@ QString Where(const ResultsFilter& f, bool postgres, QVariantList& values) {
     if (f.Verdict) add("verdict = ?", VerdictName(*f.Verdict));
     if (!f.Operator.isEmpty()) add("operator = ?", f.Operator);
     if (!f.Station.isEmpty()) add("station = ?", f.Station);
-    if (!f.SampleText.isEmpty())
-        add(postgres ? "strpos(sample, ?) > 0" : "instr(sample, ?) > 0", f.SampleText);
+    if (!f.SampleText.isEmpty()) parts << SampleCondition(f.SampleText, postgres, table, values);
     if (!f.Material.isEmpty()) add("material = ?", f.Material);
     return parts.isEmpty() ? QString() : " WHERE " + parts.join(" AND ");
 }
@@ -160,6 +212,15 @@ QStringList SchemaStep(int from, bool postgres) {
         sql << "CREATE INDEX records_material_time ON records (material, time_ms)";
         return sql;
     }
+    // the sample text search through trigrams (PostgreSQL: OptionalSchemaStep)
+    if (from == 2 && !postgres) return SampleIndexSql(false);
+    return {};
+}
+
+// Statements of a step that may fail together without failing the step
+// (a PostgreSQL extension the server lacks or the user may not create).
+QStringList OptionalSchemaStep(int from, bool postgres) {
+    if (from == 2 && postgres) return SampleIndexSql(true);
     return {};
 }
 
@@ -315,9 +376,11 @@ void ResultsDb::SetUpSchema() {
     try {
         version = SchemaVersion();
         refuseNewer(version);
-        for (; version < kSchemaVersion; ++version)
+        for (; version < kSchemaVersion; ++version) {
             for (const QString& sql : SchemaStep(version, postgres))
                 Run(sql);
+            RunOptional(OptionalSchemaStep(version, postgres));
+        }
         Run("UPDATE schema_version SET version = ?", {kSchemaVersion});
         postgres ? Commit() : void(Run("COMMIT"));
     } catch (...) {
@@ -326,7 +389,30 @@ void ResultsDb::SetUpSchema() {
     }
 }
 
+void ResultsDb::RunOptional(const QStringList& statements) {
+    if (statements.isEmpty()) return;
+    // a savepoint: a failed statement would otherwise end the whole transaction
+    Run("SAVEPOINT optional_step");
+    try {
+        for (const QString& sql : statements)
+            Run(sql);
+        Run("RELEASE SAVEPOINT optional_step");
+    } catch (const ResultsError&) {
+        Run("ROLLBACK TO SAVEPOINT optional_step");
+        Run("RELEASE SAVEPOINT optional_step");
+    }
+}
+
 void ResultsDb::Begin() {
+    if (where_.Kind == ResultsLocation::SQLite) {
+        // Writing from the start: a transaction that reads first (as the
+        // trigram index does for its settings) and then writes gets "locked"
+        // at once, without the busy wait, when another program wrote meanwhile.
+        QSqlQuery q(db_);
+        if (!q.exec("BEGIN IMMEDIATE")) Fail("cannot start a transaction", q.lastError());
+        inTransaction_ = true;
+        return;
+    }
     if (!db_.transaction()) Fail("cannot start a transaction", db_.lastError());
     inTransaction_ = true;
 }
@@ -411,7 +497,7 @@ std::optional<ResultRecord> ResultsDb::Find(const QString& id, RecordTable table
 std::vector<ResultRecord> ResultsDb::Query(const ResultsFilter& f, int limit, qint64 offset,
                                            RecordTable table) {
     QVariantList values;
-    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values, table);
     values << limit << offset;
     QSqlQuery q = Run(QString("SELECT %1 FROM %2%3 ORDER BY time_ms DESC, id LIMIT ? OFFSET ?")
                           .arg(Columns(false), TableName(table), where),
@@ -424,7 +510,7 @@ std::vector<ResultRecord> ResultsDb::Query(const ResultsFilter& f, int limit, qi
 
 qint64 ResultsDb::Count(const ResultsFilter& f, RecordTable table) {
     QVariantList values;
-    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
+    const QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values, table);
     QSqlQuery q = Run(QString("SELECT COUNT(*) FROM %1%2").arg(TableName(table), where), values);
     return q.next() ? q.value(0).toLongLong() : 0;
 }

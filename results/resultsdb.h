@@ -46,7 +46,7 @@ enum class RecordTable { Records, Outbox };
 
 class ResultsDb {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens an SQLite file or connects to PostgreSQL. Throws ResultsError
     // with a message naming the database (ResultsUnreachable when the
@@ -106,6 +106,8 @@ class ResultsDb {
     int SchemaVersion();
     bool TableExists(const QString& name);
     QSqlQuery Run(const QString& sql, const QVariantList& values = {});
+    // Runs the statements inside the open transaction; where one fails, none of them counts.
+    void RunOptional(const QStringList& statements);
     [[noreturn]] void Fail(const QString& what, const QSqlError& error);
 
     ResultsLocation where_;

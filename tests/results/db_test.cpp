@@ -240,6 +240,65 @@ TEST_P(ResultsDbTest, SearchesFindTheirRecordsNewestFirstInPages) {
     EXPECT_EQ(paged, cases[0].Found);
 }
 
+// The sample text is found through the trigram index once a version 2
+// database is migrated, in records stored before and after, with the
+// pattern characters of SQL taken literally and case counting.
+TEST_P(ResultsDbTest, SampleTextSearchAfterMigrationFromVersionTwoIsLiteral) {
+    const bool postgres = GetParam() == Backend::PostgreSQL;
+    const QStringList before{"A%1",    "AB1",     "A_1", "it's", "say \"x\"", "ABC-12",
+                             "abc-12", "Größe 7", "x!y", "a\\b", "plain"};
+    {
+        ResultsDb db(test.Location());
+        qint64 t = 0;
+        for (const QString& name : before) {
+            ResultRecord r = EmptyRecord();
+            r.Id = "r" + QString::number(t);
+            r.Sample = name;
+            r.TimeMs = ++t;
+            ASSERT_TRUE(db.Insert(r));
+        }
+    }
+    // back to version 2: the records without their index
+    if (postgres) {
+        test.Sql("DROP INDEX IF EXISTS records_sample_trgm");
+    } else {
+        for (const char* trigger : {"insert", "delete", "update"})
+            test.Sql(QString("DROP TRIGGER records_sample_%1").arg(trigger));
+        test.Sql("DROP TABLE records_sample_text");
+    }
+    test.Sql("UPDATE schema_version SET version = 2");
+
+    ResultsDb db(test.Location());
+    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(), ResultsDb::kSchemaVersion);
+    if (postgres) { // the test cluster has the extension: the index is there
+        EXPECT_EQ(
+            test.Value("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'records_sample_trgm'").toInt(), 1);
+    }
+    ResultRecord later = EmptyRecord();
+    later.Id = "later";
+    later.Sample = "ABC-99";
+    later.TimeMs = 100;
+    ASSERT_TRUE(db.Insert(later));
+    ASSERT_TRUE(db.Remove("r1")); // "AB1"
+
+    QStringList stored = before;
+    stored.removeAll("AB1");
+    stored << later.Sample;
+    const QStringList texts{"%1",  "_1",  "A%",   "'s",  "\"x\"", "ABC",  "abc", "BC-",
+                            "C-9", "röß", "Größ", "x!y", "!",     "a\\b", "\\",  "B1",
+                            "A",   "12",  "%",    "_",   "lain",  "zzz",  "Ab1", "ABC-12"};
+    for (const QString& text : texts) {
+        QStringList expected; // newest first, as Query answers
+        for (qsizetype i = stored.size() - 1; i >= 0; --i)
+            if (stored[i].contains(text)) expected << stored[i];
+        QStringList found;
+        for (const ResultRecord& r : db.Query({.SampleText = text}, 100))
+            found << r.Sample;
+        EXPECT_EQ(found, expected) << text.toStdString();
+        EXPECT_EQ(db.Count({.SampleText = text}), expected.size()) << text.toStdString();
+    }
+}
+
 TEST_P(ResultsDbTest, StatisticsUseTheValuesThereAndTheNewestTolerance) {
     ResultsDb db(test.Location());
     const std::vector<std::optional<double>> keff{44, 46, std::nullopt, 48, 50};
