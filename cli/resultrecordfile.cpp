@@ -25,10 +25,28 @@ QByteArray ReadAll(const QString& fileName) {
 
 // The chart as a diagram file's bytes.
 QByteArray DiagramBytes(const ChartModel& chart, const QString& fileName) {
-    QBuffer buffer;
+    // room for the points (two doubles each) and the header at once: grown
+    // step by step, the buffer was copied over and over
+    qsizetype points = 0;
+    for (int n = 1; n <= kSeriesCount; ++n)
+        points += static_cast<qsizetype>(chart.Series[n].Points.size());
+    QByteArray bytes;
+    bytes.reserve(points * 2 * qsizetype(sizeof(double)) + 4096);
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     diagram::Write(chart, buffer, fileName);
-    return buffer.data();
+    buffer.close();
+    return bytes;
+}
+
+// The lines of a text, whatever its line ends.
+qsizetype LineCount(const QByteArray& bytes) {
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        if (bytes[i] == '\r' || bytes[i] == '\n') ++lines;
+    }
+    return lines + (!bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r');
 }
 
 // The table's date and time as the desktop wrote them; none when unreadable.
@@ -62,9 +80,11 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     ResultRecord r;
     r.Id = NewRecordId();
     r.Station = StationName();
-    r.Source = QFileInfo(fileName).absoluteFilePath();
-    r.SourceHash = ContentHash(ReadAll(fileName));
-    r.TimeMs = QFileInfo(fileName).lastModified().toMSecsSinceEpoch();
+    const QFileInfo info(fileName);
+    r.Source = info.absoluteFilePath();
+    r.TimeMs = info.lastModified().toMSecsSinceEpoch();
+    const QByteArray bytes = ReadAll(fileName); // read once: hashed, then loaded
+    r.SourceHash = ContentHash(bytes);
 
     const MeasurementKind kind = MeasurementKindOf(fileName);
     ChartModel chart;
@@ -74,11 +94,14 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     }
     LoadedMeasurement loaded;
     try {
-        loaded = LoadMeasurement(chart, fileName, kind);
+        loaded = LoadMeasurementBytes(chart, bytes, fileName, kind);
     } catch (const std::exception& e) {
         throw RecordFileError(fileName.toStdString() + ": " + e.what());
     }
     if (loaded.BadLine) throw RecordFileError(BadRowText(loaded, fileName));
+    if (kind == MeasurementKind::DataTable && chart.Series[1].Points.empty())
+        throw RecordFileError(fileName.toStdString() + ": no rows: the file ends at line " +
+                              std::to_string(LineCount(bytes)));
 
     ChartEvaluationRequest request;
     if (kind == MeasurementKind::DataTable) {
@@ -134,7 +157,7 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     } catch (const EvaluationRefused&) {
         // nothing to evaluate: the results stay missing
     }
-    r.Spectrum = kind == MeasurementKind::Diagram ? ReadAll(fileName) : DiagramBytes(chart, fileName);
+    r.Spectrum = kind == MeasurementKind::Diagram ? bytes : DiagramBytes(chart, fileName);
 
     for (const auto& [field, text] : {std::pair{&r.Sample, texts.Sample},
                                       {&r.Type, texts.Type},

@@ -26,4 +26,6 @@ class RecordFileError : public std::runtime_error {
 // table's date when it can be read, else the file's modification time.
 // Results the data table's header holds are taken as they stand; the others
 // (all of a diagram's) come from the evaluation, missing where it is refused.
+// A data table without rows (a text of something else, or one cut short in
+// its header) holds no measurement: it is refused, naming its last line.
 ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts);

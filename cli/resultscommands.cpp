@@ -18,6 +18,10 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <deque>
 #include <future>
 #include <map>
 #include <thread>
@@ -146,14 +150,32 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
                 }));
         return parts;
     };
+#ifdef __GLIBC__
+    // A file costs some 200 kB of buffers (its bytes, its chart, its
+    // spectrum), freed batch by batch. glibc gave the free top of each
+    // thread's heap back to the system and the next files faulted it in again,
+    // page by page, which cost as much as the reading: up to 64 MB stay.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // A batch's statements with PostgreSQL are texts of some MB (the spectra
+    // as hex, then as UTF-16 and UTF-8): kept on the heap too, rather than
+    // mapped afresh for each statement and faulted in page by page.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     ImportCounts counts;
-    std::vector<Part> next = readBatch(0);
+    // Two batches are read ahead, so that the readers never wait for a store
+    // nor the store for the slowest reader of a batch.
+    constexpr qsizetype kAhead = 2;
+    std::deque<std::vector<Part>> ahead;
+    for (qsizetype k = 0; k < kAhead && k * kImportBatch < files.size(); ++k)
+        ahead.push_back(readBatch(k * kImportBatch));
     for (qsizetype from = 0; from < files.size(); from += kImportBatch) {
         std::vector<Read> batch;
-        for (Part& part : next)
+        for (Part& part : ahead.front())
             for (Read& r : part.get())
                 batch.push_back(std::move(r));
-        if (from + kImportBatch < files.size()) next = readBatch(from + kImportBatch);
+        ahead.pop_front();
+        if (from + kAhead * kImportBatch < files.size())
+            ahead.push_back(readBatch(from + kAhead * kImportBatch));
         db.Begin();
         try {
             std::vector<const ResultRecord*> records;

@@ -5,12 +5,14 @@
 
 #include "records/datatable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string>
 
 class ChartModel;
+class QTemporaryDir;
 
 enum class MeasurementKind { Diagram, DataTable };
 
@@ -34,6 +36,16 @@ struct LoadedMeasurement {
 // cannot be read throws EInOutError; a bad row does not throw.
 LoadedMeasurement LoadMeasurement(ChartModel& chart, const QString& fileName, MeasurementKind kind,
                                   const std::function<void(const DataTableHeader&)>& onHeader = {});
+
+// The same for a file's bytes already read (`fileName` names it in messages):
+// an importer that hashes a file reads it once.
+LoadedMeasurement LoadMeasurementBytes(ChartModel& chart, const QByteArray& bytes, const QString& fileName,
+                                       MeasurementKind kind);
+
+// Writes a diagram's bytes (a stored record's spectrum) as "record.dia" into
+// `dir`, for the paths that open files; returns its name. Throws
+// std::runtime_error naming the file when it cannot be written.
+QString WriteRecordDiagram(const QTemporaryDir& dir, const QByteArray& diagram);
 
 // A loaded table's x range: the extents of series 1, when it has points.
 void ShowTableRange(ChartModel& chart);

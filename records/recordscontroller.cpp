@@ -210,13 +210,7 @@ int RecordsController::WriteDataTableBackup(const BackupName& name) {
 
 void RecordsController::OpenRecord(const QByteArray& diagram, const DataTableHeader& sample) {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("record.dia"));
-    QFile out(file);
-    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(diagram) != diagram.size() ||
-        !out.flush())
-        throw std::runtime_error(
-            ("cannot write the record's spectrum to " + file + ": " + out.errorString()).toStdString());
-    out.close();
+    const QString file = WriteRecordDiagram(dir, diagram);
     WriteDataTableBackup(SampleBackupName({}, QStringLiteral("_dia.txt")));
     hooks_.ClearResults(kAllResults);
     hooks_.ForgetResonance();

@@ -1,11 +1,28 @@
 #include "results/resultrecord.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QUuid>
+#include <array>
+#include <cstring>
 
 QString NewRecordId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A time-ordered UUID (version 7, RFC 9562): the time in ms, then 74
+    // random bits. Records made one after another get neighbouring ids, so
+    // an insert adds to the end of the id indexes instead of rewriting a
+    // random page of them.
+    std::array<quint32, 4> words;
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    std::array<char, 16> bytes;
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    const quint64 ms = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = static_cast<char>(ms >> (40 - 8 * i));
+    bytes[6] = static_cast<char>(0x70 | (bytes[6] & 0x0f));
+    bytes[8] = static_cast<char>(0x80 | (bytes[8] & 0x3f));
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size())).toString(QUuid::WithoutBraces);
 }
 
 QString StationName() {

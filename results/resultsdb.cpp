@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -85,6 +86,27 @@ QStringList InsertColumns() {
                  << "source"
                  << "source_hash";
 }
+
+// Binds a record's values, in the order of InsertColumns, from position i on.
+void BindRecord(QSqlQuery& q, int& i, const ResultRecord& r) {
+    q.bindValue(i++, r.Id);
+    q.bindValue(i++, r.TimeMs);
+    for (const RecordField& f : RecordFields())
+        std::visit([&](auto member) { q.bindValue(i++, Bound(r.*member)); }, f.Member);
+    q.bindValue(i++, Bound(OverallVerdict(r)));
+    q.bindValue(i++, Bound(r.Source));
+    q.bindValue(i++,
+                r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash));
+}
+
+// The values one statement may bind: SQLite's SQLITE_MAX_VARIABLE_NUMBER,
+// PostgreSQL's limit of the parameters of a statement.
+qsizetype MaxBoundValues(bool postgres) {
+    return postgres ? 65535 : 32766;
+}
+
+// Prepared inserts kept per connection (tables and batch sizes).
+constexpr std::size_t kPreparedInsertsMax = 16;
 
 // ---- sample text search ----
 // The sample name contains the text, case counting, every character taken
@@ -233,10 +255,7 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
         Open();
         SetUpSchema();
     } catch (...) {
-        insert_[0].reset();
-        insert_[1].reset();
-        spectrumInsert_[0].reset();
-        spectrumInsert_[1].reset();
+        inserts_.clear();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
@@ -245,10 +264,7 @@ ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
 }
 
 ResultsDb::~ResultsDb() {
-    insert_[0].reset();
-    insert_[1].reset();
-    spectrumInsert_[0].reset();
-    spectrumInsert_[1].reset();
+    inserts_.clear();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_);
@@ -364,6 +380,10 @@ void ResultsDb::SetUpSchema() {
         Run("PRAGMA synchronous=NORMAL");
         // index pages of a large file stay in memory between inserts
         Run("PRAGMA cache_size=-32768");
+        // An insert's statement journal (its trigger and its spectrum touch
+        // several tables) stays in memory: on disk, with 16 kB pages, it
+        // spilled into a temporary file, written page by page on every insert.
+        Run("PRAGMA temp_store=MEMORY");
     }
     if (version == kSchemaVersion) return;
     // One program at a time creates or migrates.
@@ -427,62 +447,88 @@ void ResultsDb::Rollback() {
     db_.rollback();
 }
 
+QSqlQuery& ResultsDb::PreparedInsert(const QString& table, const QStringList& columns, qsizetype rows,
+                                     const QString& tail) {
+    const auto key = std::make_pair(table, rows);
+    if (const auto it = inserts_.find(key); it != inserts_.end()) return it->second;
+    // a batch has one or two sizes; spectra chunked by their bytes have a few more
+    if (inserts_.size() >= kPreparedInsertsMax) inserts_.clear();
+    QSqlQuery& q = inserts_.try_emplace(key, db_).first->second;
+    const QString row = "(?" + QString(", ?").repeated(columns.size() - 1) + ")";
+    if (!q.prepare(QString("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT DO NOTHING%4")
+                       .arg(table, columns.join(", "), QStringList(rows, row).join(", "), tail))) {
+        const QSqlError error = q.lastError();
+        inserts_.erase(key);
+        Fail("cannot use", error);
+    }
+    return q;
+}
+
 bool ResultsDb::Insert(const ResultRecord& r, RecordTable table) {
-    const int t = table == RecordTable::Records ? 0 : 1;
-    // prepared once per table and reused: imports insert thousands in a row
-    const auto prepared = [this](std::optional<QSqlQuery>& q, const QString& table,
-                                 const QStringList& names) {
-        if (q) return;
-        QString marks = "?";
-        for (qsizetype i = 1; i < names.size(); ++i)
-            marks += ", ?";
-        q.emplace(db_);
-        if (!q->prepare(QString("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
-                            .arg(table, names.join(", "), marks))) {
-            const QSqlError error = q->lastError();
-            q.reset();
-            Fail("cannot use", error);
-        }
-    };
-    std::optional<QSqlQuery>& q = insert_[t];
-    prepared(q, TableName(table), InsertColumns());
-    int i = 0;
-    q->bindValue(i++, r.Id);
-    q->bindValue(i++, r.TimeMs);
-    for (const RecordField& f : RecordFields())
-        std::visit([&](auto member) { q->bindValue(i++, Bound(r.*member)); }, f.Member);
-    q->bindValue(i++, Bound(OverallVerdict(r)));
-    q->bindValue(i++, Bound(r.Source));
-    q->bindValue(i++,
-                 r.SourceHash.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(r.SourceHash));
-    // the record and its spectrum are stored together or not at all
-    const bool own = !inTransaction_ && !r.Spectrum.isEmpty();
+    return InsertAll({&r}, table).front();
+}
+
+std::vector<bool> ResultsDb::InsertAll(const std::vector<const ResultRecord*>& records, RecordTable table) {
+    const qsizetype n = static_cast<qsizetype>(records.size());
+    std::vector<bool> added(records.size(), false);
+    if (n == 0) return added;
+    const qsizetype maxValues = MaxBoundValues(where_.Kind == ResultsLocation::PostgreSQL);
+    const QStringList columns = InsertColumns();
+    const qsizetype rowsPerStatement = maxValues / columns.size();
+    const bool anySpectrum = std::any_of(records.begin(), records.end(),
+                                         [](const ResultRecord* r) { return !r->Spectrum.isEmpty(); });
+    // the records and their spectra are stored together or not at all
+    const bool own = !inTransaction_ && (anySpectrum || n > rowsPerStatement);
     if (own) Begin();
     try {
-        if (!q->exec()) Fail("cannot use", q->lastError());
-        const bool added = q->numRowsAffected() == 1;
-        q->finish();
-        if (added && !r.Spectrum.isEmpty()) {
-            std::optional<QSqlQuery>& s = spectrumInsert_[t];
-            prepared(s, SpectrumTable(table), {"record_id", "spectrum"});
-            s->bindValue(0, r.Id);
-            s->bindValue(1, r.Spectrum);
-            if (!s->exec()) Fail("cannot use", s->lastError());
-            s->finish();
+        for (qsizetype from = 0; from < n; from += rowsPerStatement) {
+            const qsizetype rows = std::min(rowsPerStatement, n - from);
+            QSqlQuery& q = PreparedInsert(TableName(table), columns, rows, " RETURNING id, source_hash");
+            int i = 0;
+            for (qsizetype k = from; k < from + rows; ++k)
+                BindRecord(q, i, *records[k]);
+            if (!q.exec()) Fail("cannot use", q.lastError());
+            // Each returned row is a stored record, named by its id and source
+            // hash. Records alike in both share their fate (a later one meets
+            // the first, or what refused the first), so the first is the stored one.
+            QHash<QString, std::vector<qsizetype>> byId;
+            for (qsizetype k = from; k < from + rows; ++k)
+                byId[records[k]->Id].push_back(k);
+            while (q.next()) {
+                const QString hash = q.value(1).toString();
+                for (const qsizetype k : byId.value(q.value(0).toString()))
+                    if (!added[k] && records[k]->SourceHash == hash) {
+                        added[k] = true;
+                        break;
+                    }
+            }
+            q.finish();
+        }
+        std::vector<const ResultRecord*> spectra;
+        for (qsizetype k = 0; k < n; ++k)
+            if (added[k] && !records[k]->Spectrum.isEmpty()) spectra.push_back(records[k]);
+        const qsizetype spectraPerStatement = maxValues / 2;
+        for (std::size_t from = 0; from < spectra.size();) {
+            std::size_t to = from + 1;
+            qsizetype bytes = spectra[from]->Spectrum.size();
+            while (to < spectra.size() && static_cast<qsizetype>(to - from) < spectraPerStatement &&
+                   bytes + spectra[to]->Spectrum.size() <= kSpectrumBytesPerStatement)
+                bytes += spectra[to++]->Spectrum.size();
+            QSqlQuery& s = PreparedInsert(SpectrumTable(table), {"record_id", "spectrum"},
+                                          static_cast<qsizetype>(to - from), {});
+            int i = 0;
+            for (; from < to; ++from) {
+                s.bindValue(i++, spectra[from]->Id);
+                s.bindValue(i++, spectra[from]->Spectrum);
+            }
+            if (!s.exec()) Fail("cannot use", s.lastError());
+            s.finish();
         }
         if (own) Commit();
-        return added;
     } catch (...) {
         if (own) Rollback();
         throw;
     }
-}
-
-std::vector<bool> ResultsDb::InsertAll(const std::vector<const ResultRecord*>& records, RecordTable table) {
-    std::vector<bool> added;
-    added.reserve(records.size());
-    for (const ResultRecord* r : records)
-        added.push_back(Insert(*r, table));
     return added;
 }
 

@@ -13,7 +13,9 @@
 #include <QSqlQuery>
 #include <QVariantList>
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The searches of `results query`, `stats` and `export`; empty parts match all.
@@ -47,6 +49,9 @@ enum class RecordTable { Records, Outbox };
 class ResultsDb {
   public:
     static constexpr int kSchemaVersion = 3;
+    // At most this many bytes of spectra go into one statement (one spectrum
+    // at least): with PostgreSQL's driver they travel as text, twice as long.
+    static constexpr qsizetype kSpectrumBytesPerStatement = 2 * 1024 * 1024;
 
     // Opens an SQLite file or connects to PostgreSQL. Throws ResultsError
     // with a message naming the database (ResultsUnreachable when the
@@ -63,7 +68,10 @@ class ResultsDb {
     // Stores the record; false when one of its id (or, when it has one, its
     // source hash) is there already, which leaves that one as it is.
     bool Insert(const ResultRecord& r, RecordTable table = RecordTable::Records);
-    // Insert of each record: for each whether it was stored.
+    // Insert of each record, in order: for each whether it was stored (a
+    // record whose id or source hash is there already, or earlier in the
+    // batch, is not). A few multi-row statements store the whole batch; the
+    // records and their spectra go in together or not at all.
     std::vector<bool> InsertAll(const std::vector<const ResultRecord*>& records,
                                 RecordTable table = RecordTable::Records);
     // The record of that id, with its spectrum.
@@ -109,11 +117,14 @@ class ResultsDb {
     // Runs the statements inside the open transaction; where one fails, none of them counts.
     void RunOptional(const QStringList& statements);
     [[noreturn]] void Fail(const QString& what, const QSqlError& error);
+    // The prepared "INSERT INTO table (columns) VALUES (...), ... ON CONFLICT
+    // DO NOTHING" + tail of that many rows, kept for the next batch of that size.
+    QSqlQuery& PreparedInsert(const QString& table, const QStringList& columns, qsizetype rows,
+                              const QString& tail);
 
     ResultsLocation where_;
     QString connection_;
     QSqlDatabase db_;
-    std::optional<QSqlQuery> insert_[2];         // the prepared inserts of records and outbox
-    std::optional<QSqlQuery> spectrumInsert_[2]; // the prepared inserts of spectra
-    bool inTransaction_ = false;                 // between Begin and Commit or Rollback
+    std::map<std::pair<QString, qsizetype>, QSqlQuery> inserts_; // by table and rows
+    bool inTransaction_ = false;                                 // between Begin and Commit or Rollback
 };

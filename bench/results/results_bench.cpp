@@ -20,6 +20,7 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -150,9 +151,11 @@ void BM_InsertWithSpectrum(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertWithSpectrum)->Arg(0)->Arg(1)->ArgName("postgres")->Unit(benchmark::kMillisecond);
 
-// 10^4 data tables as the window saves them (401 rows), read, evaluated and stored.
-QStringList Tables() {
-    static QStringList files;
+// 10^4 data tables as the window saves them: 401 rows, or 1201 after two
+// "more points" reads.
+QStringList Tables(int rowCount = 401) {
+    static std::map<int, QStringList> made;
+    QStringList& files = made[rowCount];
     if (!files.isEmpty()) return files;
     DataTableHeader h;
     h.Date = "14.03.2026";
@@ -160,11 +163,11 @@ QStringList Tables() {
     h.KEff = "45.68";
     h.ModeName = "kt  ";
     std::vector<DataTableRow> rows;
-    for (int i = 0; i < 401; ++i)
+    for (int i = 0; i < rowCount; ++i)
         rows.push_back({1800.0 + i, 100 + std::abs(i - 150) * 10.0, -80});
     for (int i = 0; i < 10000; ++i) {
         h.SampleName = QString("disc %1").arg(i);
-        const QString name = Folder().filePath(QString("t%1.txt").arg(i));
+        const QString name = Folder().filePath(QString("t%1-%2.txt").arg(rowCount).arg(i));
         QFile f(name);
         f.open(QIODevice::WriteOnly);
         f.write(ToWin1252(DataTableLines(h, rows).join("\r\n") + "\r\n"));
@@ -189,7 +192,7 @@ void BM_Import10k(benchmark::State& state) {
     const bool postgres = state.range(0);
     if (SkipWithoutServer(state, postgres)) return;
     ResultsDb& db = Filled(postgres);
-    const QStringList files = Tables();
+    const QStringList files = Tables(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         if (ImportFiles(db, files, [](const QString&) {}).Imported != files.size())
             state.SkipWithError("files left out");
@@ -200,9 +203,11 @@ void BM_Import10k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files.size());
 }
 BENCHMARK(BM_Import10k)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("postgres")
+    ->Args({0, 401})
+    ->Args({0, 1201})
+    ->Args({1, 401})
+    ->Args({1, 1201})
+    ->ArgNames({"postgres", "rows"})
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime(); // files/s by the clock: reading and storing overlap

@@ -124,4 +124,80 @@ TEST_F(MeasurementLoad, EmptyTablesDiagramsAndMissingFiles) {
     EXPECT_THROW(LoadMeasurement(loaded, Path("missing.dia"), MeasurementKind::Diagram), EInOutError);
 }
 
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// An importer reads a file once and loads its bytes: they give the chart, the
+// header and the bad row that loading the file gives, and a cut diagram fails
+// with the same message naming the file.
+TEST_F(MeasurementLoad, BytesLoadAsTheFileDoes) {
+    DataTableHeader header;
+    header.SampleName = "Disc 9";
+    header.Operator = "O'Brien";
+    WriteDataTableFile(Path("good.txt"), header, {{40, 1200, -80}, {45, kNaN, -85}, {50, 0.5, 0}});
+    WriteDataTableFile(Path("bad.txt"), header, {{40, 1, 2}, {50, 3, 4}});
+    {
+        QFile f(Path("bad.txt"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("40 kHz\r\n");
+    }
+    WriteDataTableFile(Path("empty.txt"), {}, {});
+    ChartModel saved;
+    saved.Title = "saved";
+    saved.AddPoint(1, 1.5, 100);
+    saved.AddPoint(4, 2.5, kNaN);
+    saved.SaveToFile(Path("d.dia"));
+    QByteArray cut = Bytes(Path("d.dia"));
+    cut.chop(5);
+    {
+        QFile f(Path("cut.dia"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cut);
+    }
+
+    for (const auto& [name, fails] : {std::pair{"good.txt", false},
+                                      {"bad.txt", false},
+                                      {"empty.txt", false},
+                                      {"d.dia", false},
+                                      {"cut.dia", true}}) {
+        SCOPED_TRACE(name);
+        const QString path = Path(name);
+        const MeasurementKind kind = MeasurementKindOf(path);
+        ChartModel fromFile, fromBytes;
+        fromBytes.AddPoint(2, 7, 7); // replaced
+        std::string fileError, bytesError;
+        LoadedMeasurement a, b;
+        try {
+            a = LoadMeasurement(fromFile, path, kind);
+        } catch (const EInOutError& e) {
+            fileError = e.what();
+        }
+        try {
+            b = LoadMeasurementBytes(fromBytes, Bytes(path), path, kind);
+        } catch (const EInOutError& e) {
+            bytesError = e.what();
+        }
+        EXPECT_EQ(bytesError, fileError);
+        EXPECT_EQ(!fileError.empty(), fails);
+        if (fails) {
+            EXPECT_NE(fileError.find(path.toStdString()), std::string::npos) << fileError;
+            continue;
+        }
+        EXPECT_EQ(b.Kind, a.Kind);
+        EXPECT_EQ(b.BadLine.has_value(), std::string(name) == "bad.txt");
+        EXPECT_EQ(b.BadLine, a.BadLine);
+        EXPECT_EQ(b.BadText, a.BadText);
+        EXPECT_EQ(b.Header.SampleName, a.Header.SampleName);
+        EXPECT_EQ(b.Header.Operator, a.Header.Operator);
+        EXPECT_EQ(fromBytes.Title, fromFile.Title);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            ExpectSameSeries(fromBytes.Series[n], fromFile.Series[n]);
+        }
+    }
+}
+
 } // namespace

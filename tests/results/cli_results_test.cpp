@@ -159,11 +159,19 @@ TEST_P(ResultsCli, ADamagedFileIsNamedWithItsLineAndSkipped) {
     lines[22] = "2000 12,5 x";
     WriteTextLines(Path("bad.txt"), lines);
     QFile::copy(Path("good.txt"), Path("good-copy.txt"));
-    ASSERT_EQ(Run({"results", "import", Path("bad.txt"), Path("good.txt"), Path("missing.dia")}), kCliFailed);
-    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("line 23"));
-    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("bad.txt"));
-    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("missing.dia"));
-    EXPECT_EQ(out_, "1 imported, 0 there already, 2 skipped\n");
+    // no rows: a table cut short in its header, a text of something else
+    WriteTextLines(Path("cut.txt"), DataTableLines(Header("cut"), Rows(1)).mid(0, 5));
+    WriteTextLines(Path("notes.txt"), {"bad"});
+    ASSERT_EQ(Run({"results", "import", Path("bad.txt"), Path("good.txt"), Path("missing.dia"),
+                   Path("cut.txt"), Path("notes.txt")}),
+              kCliFailed);
+    const std::string err = err_.toStdString();
+    for (const std::string& expected :
+         {"line 23 of " + Path("bad.txt").toStdString(), Path("missing.dia").toStdString(),
+          Path("cut.txt").toStdString() + ": no rows: the file ends at line 5",
+          Path("notes.txt").toStdString() + ": no rows: the file ends at line 1"})
+        EXPECT_THAT(err, testing::HasSubstr(expected));
+    EXPECT_EQ(out_, "1 imported, 0 there already, 4 skipped\n");
     ASSERT_EQ(Run({"results", "import", Path("good-copy.txt")}), kCliOk); // same content: one record
     EXPECT_EQ(Query().size(), 1);
 }

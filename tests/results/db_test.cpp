@@ -9,9 +9,14 @@
 #include "results/resultsstore.h"
 #include "results/resultstats.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QThread>
+#include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <gmock/gmock.h>
+#include <set>
 
 namespace {
 
@@ -181,6 +186,167 @@ TEST_P(ResultsDbTest, InsertAllTellsForEachRecordWhetherItWasStored) {
     EXPECT_EQ(db.Count({}), 3);
     EXPECT_EQ(db.Find(first.Id), first);
     EXPECT_EQ(db.Find(other.Id), other);
+}
+
+// A record of a batch case: its id and source hash by label ("" = no hash),
+// and its spectrum.
+struct BatchRecord {
+    const char* Id;
+    const char* Hash;
+    const char* Spectrum;
+};
+
+ResultRecord MakeBatchRecord(const QString& prefix, const BatchRecord& b) {
+    ResultRecord r = FullRecord();
+    r.Id = prefix + b.Id;
+    r.SourceHash = *b.Hash ? ContentHash((prefix + b.Hash).toUtf8()) : QString();
+    r.Sample = prefix + b.Id + "/" + b.Hash + "/" + b.Spectrum; // tells the copies apart
+    r.Spectrum = QByteArray(b.Spectrum);
+    return r;
+}
+
+TEST_P(ResultsDbTest, InsertAllStoresEachRecordAsInsertsInOrderWould) {
+    struct Case {
+        const char* Name;
+        std::vector<BatchRecord> There; // stored before
+        std::vector<BatchRecord> Batch;
+        std::vector<bool> Stored;
+    };
+    const std::vector<Case> cases{
+        {"one new record without spectrum", {}, {{"a", "ha", ""}}, {true}},
+        {"the same id twice", {}, {{"a", "ha", "s1"}, {"a", "hb", "s2"}}, {true, false}},
+        {"the same file under another id", {}, {{"a", "ha", "s1"}, {"b", "ha", "s2"}}, {true, false}},
+        {"id and file both there",
+         {{"a", "ha", "s0"}},
+         {{"a", "hb", "s1"}, {"b", "ha", "s2"}},
+         {false, false}},
+        // the first is refused for its file, so its id is free for the next
+        {"a refused id comes again with a new file",
+         {{"x", "ha", ""}},
+         {{"a", "ha", "s1"}, {"a", "hb", "s2"}},
+         {false, true}},
+        {"identical copies after a refused one",
+         {{"x", "ha", ""}},
+         {{"a", "ha", "s1"}, {"a", "ha", "s1"}, {"b", "hb", ""}},
+         {false, false, true}},
+        {"records without a file never clash by it",
+         {{"x", "", ""}},
+         {{"a", "", "s1"}, {"b", "", ""}, {"a", "", "s2"}},
+         {true, true, false}},
+        {"spectra present and absent",
+         {},
+         {{"a", "ha", ""}, {"b", "hb", "s1"}, {"c", "hc", ""}},
+         {true, true, true}},
+    };
+    ResultsDb db(test.Location());
+    qint64 count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString prefix = QString(c.Name) + ":";
+        for (const BatchRecord& b : c.There)
+            ASSERT_TRUE(db.Insert(MakeBatchRecord(prefix, b)));
+        std::vector<ResultRecord> batch;
+        for (const BatchRecord& b : c.Batch)
+            batch.push_back(MakeBatchRecord(prefix, b));
+        std::vector<const ResultRecord*> pointers;
+        for (const ResultRecord& r : batch)
+            pointers.push_back(&r);
+        EXPECT_EQ(db.InsertAll(pointers), c.Stored);
+        count += static_cast<qint64>(c.There.size() + std::count(c.Stored.begin(), c.Stored.end(), true));
+        EXPECT_EQ(db.Count({}), count);
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const auto back = db.Find(batch[k].Id);
+            if (c.Stored[k]) {
+                EXPECT_EQ(back, batch[k]) << k;
+            } else if (back) { // what is there under that id is another record
+                EXPECT_NE(back->Sample, batch[k].Sample) << k;
+            }
+        }
+    }
+}
+
+// A batch of more records, and more spectrum bytes, than one statement takes
+// on either back end, with copies of records across the statements' bounds:
+// the outcome is that of storing the records one after another.
+TEST_P(ResultsDbTest, InsertAllOfALargeBatchMatchesInsertsOneByOne) {
+    ResultsDb db(test.Location());
+    const int columns =
+        static_cast<int>(RecordFields().size()) + 5; // id, time, fields, verdict, source, hash
+    const int n = 65535 / columns + 40;
+    std::vector<ResultRecord> there, batch;
+    for (int i = 0; i < 4; ++i) {
+        ResultRecord r = EmptyRecord();
+        r.SourceHash = ContentHash(QByteArray::number(i * 101)); // the hash of batch record i * 101
+        there.push_back(r);
+    }
+    const qsizetype spectrumBytes = 3 * ResultsDb::kSpectrumBytesPerStatement / n + 1000;
+    for (int i = 0; i < n; ++i) {
+        ResultRecord r = FullRecord();
+        r.Id = QString("batch %1").arg(i);
+        r.SourceHash = i % 10 == 9 ? QString() : ContentHash(QByteArray::number(i));
+        r.Sample = QString("sample %1").arg(i);
+        if (i % 2 == 0) r.Spectrum = QByteArray(spectrumBytes, static_cast<char>('a' + i % 26));
+        if (i == n / 2) r.Spectrum = QByteArray(ResultsDb::kSpectrumBytesPerStatement + 1, 'L'); // alone
+        if (i % 97 == 50) r = batch[i - 50];                            // a copy of an earlier one
+        if (i % 89 == 30) r.Id = batch[i >= 700 ? i - 700 : i - 30].Id; // an id used earlier
+        if (i % 83 == 20) r.SourceHash = batch[i >= 700 ? i - 690 : i - 20].SourceHash; // a file read earlier
+        if (i % 211 == 7) r.Id = there[i % 4].Id;                                       // an id there already
+        batch.push_back(r);
+    }
+    for (const ResultRecord& r : there)
+        ASSERT_TRUE(db.Insert(r));
+    // the records stored one after another: a new id and, where it has one, a new hash
+    std::set<QString> ids, hashes;
+    for (const ResultRecord& r : there)
+        ids.insert(r.Id), hashes.insert(r.SourceHash);
+    std::vector<bool> expected;
+    std::vector<const ResultRecord*> pointers;
+    int withSpectrum = 0;
+    for (const ResultRecord& r : batch) {
+        const bool stored = !ids.count(r.Id) && (r.SourceHash.isEmpty() || !hashes.count(r.SourceHash));
+        if (stored) {
+            ids.insert(r.Id);
+            if (!r.SourceHash.isEmpty()) hashes.insert(r.SourceHash);
+            withSpectrum += !r.Spectrum.isEmpty();
+        }
+        expected.push_back(stored);
+        pointers.push_back(&r);
+    }
+    const auto refused = std::count(expected.begin(), expected.end(), false);
+    ASSERT_GT(refused, 20); // the fixture has copies of every kind
+    EXPECT_EQ(db.InsertAll(pointers), expected);
+    EXPECT_EQ(db.Count({}), static_cast<qint64>(there.size() + expected.size() - refused));
+    EXPECT_EQ(test.Value("SELECT COUNT(*) FROM record_spectra").toInt(), withSpectrum);
+    for (std::size_t k = 0; k < batch.size(); ++k)
+        if (expected[k]) {
+            EXPECT_EQ(db.Find(batch[k].Id), batch[k]) << k;
+        }
+}
+
+// Where one statement of a batch fails, nothing of the batch stays.
+TEST_P(ResultsDbTest, InsertAllStoresNothingWhenASpectrumIsRefused) {
+    ResultsDb db(test.Location());
+    ASSERT_TRUE(db.Insert(FullRecord()));
+    if (test.Kind() == Backend::SQLite) {
+        test.Sql("CREATE TRIGGER refuse BEFORE INSERT ON record_spectra WHEN new.spectrum = X'21' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        test.Sql(
+            "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.spectrum = '\\x21'::bytea THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$");
+        test.Sql(
+            "CREATE TRIGGER refuse BEFORE INSERT ON record_spectra FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    std::vector<ResultRecord> batch(3, EmptyRecord());
+    for (int k = 0; k < 3; ++k) {
+        batch[k].Id = NewRecordId();
+        batch[k].Spectrum = k == 2 ? QByteArray("!") : QByteArray("fine");
+    }
+    EXPECT_THROW(db.InsertAll({&batch[0], &batch[1], &batch[2]}), ResultsError);
+    EXPECT_EQ(db.Count({}), 1);
+    EXPECT_EQ(test.Value("SELECT COUNT(*) FROM record_spectra").toInt(), 1);
+    // and the connection goes on
+    EXPECT_EQ(db.InsertAll({&batch[0], &batch[1]}), (std::vector<bool>{true, true}));
 }
 
 TEST_P(ResultsDbTest, SearchesFindTheirRecordsNewestFirstInPages) {
@@ -518,6 +684,32 @@ TEST(ResultsSQLite, AFolderThatCannotBeWrittenIsNamed) {
         EXPECT_THAT(e.what(), testing::HasSubstr(where.Path.toStdString()));
         EXPECT_THAT(e.what(), testing::HasSubstr("cannot open"));
     }
+}
+
+// Record ids are made on the station: UUIDs of version 7, whose first 48 bits
+// are the time in ms, so that records made later sort after (and an insert
+// adds to the end of the id index); 74 random bits keep ids made in the same
+// ms apart.
+TEST(ResultsRecordIds, AreTimeOrderedUuidsThatNeverRepeat) {
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    std::set<QString> ids;
+    for (int i = 0; i < 20000; ++i) {
+        const QString id = NewRecordId();
+        ASSERT_FALSE(QUuid(id).isNull()) << id.toStdString();
+        ASSERT_EQ(id.size(), 36);
+        EXPECT_EQ(id[14], '7') << id.toStdString();                        // version
+        EXPECT_TRUE(QString("89ab").contains(id[19])) << id.toStdString(); // variant
+        ids.insert(id);
+    }
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_EQ(ids.size(), 20000u);
+    for (const QString& id : {*ids.begin(), *ids.rbegin()}) {
+        const qint64 ms = QString(id).remove('-').left(12).toLongLong(nullptr, 16);
+        EXPECT_GE(ms, before);
+        EXPECT_LE(ms, after);
+    }
+    QThread::msleep(2);
+    EXPECT_GT(NewRecordId(), *ids.rbegin());
 }
 
 TEST(ResultsLocation, UrlsAndTheirMistakes) {
