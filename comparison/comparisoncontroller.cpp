@@ -6,6 +6,7 @@
 #include "app/fieldnumber.h"
 #include "chart/fastgraph.h"
 #include "chart/pens.h"
+#include "chart/savepicture.h"
 #include "records/measurementload.h"
 
 #include <QCheckBox>
@@ -81,13 +82,7 @@ void ComparisonController::AddFile(const QString& fileName, MeasurementKind kind
 void ComparisonController::AddSpectrum(const QByteArray& diagram, const QString& caption) {
     if (!FreeSlot()) return;
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("record.dia"));
-    QFile out(file);
-    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(diagram) != diagram.size() ||
-        !out.flush())
-        throw std::runtime_error(
-            ("cannot write the record's spectrum to " + file + ": " + out.errorString()).toStdString());
-    out.close();
+    const QString file = WriteRecordDiagram(dir, diagram);
     AddFile(file, MeasurementKind::Diagram, caption);
     c_.Chart->Invalidate();
 }
@@ -132,24 +127,5 @@ void ComparisonController::NewSet() {
 }
 
 void ComparisonController::SaveSet() {
-    saveDialog_.Filter = QStringLiteral("Windows Metafile (wmf)|*.wmf|Bitmap (bmp)|*.bmp|Jpeg (jpg)|*.jpg");
-    saveDialog_.FilterIndex = 1;
-    saveDialog_.Title = QStringLiteral("Save Set...");
-    saveDialog_.DefaultExt = QStringLiteral("wmf");
-    saveDialog_.OnTypeChange = [](int index, QString& ext) {
-        ext = index == 2 ? "bmp" : index == 3 ? "jpg" : "wmf";
-    };
-    const auto answer = dialogs_.SaveFile(saveDialog_);
-    if (!answer) return;
-    if (QFileInfo::exists(answer->FileName) &&
-        dialogs_.MessageDlg(QStringLiteral("Overwrite Existing File?"), MsgKind::Confirmation, mbOKCancel) !=
-            ModalResult::mrOK)
-        return;
-    TFastGraph& chart = *c_.Chart;
-    if (answer->FilterIndex == 2)
-        chart.SaveToBitmap(answer->FileName);
-    else if (answer->FilterIndex == 3)
-        chart.SaveToJpeg(answer->FileName);
-    else
-        chart.SaveToMetafile(answer->FileName);
+    SaveChartPicture(dialogs_, *c_.Chart, saveDialog_, QStringLiteral("Save Set..."));
 }

@@ -5,6 +5,7 @@
 #include "chart/axis.h"
 #include "chart/fastgraph.h"
 #include "chart/pens.h"
+#include "chart/savepicture.h"
 #include "evaluation/graphmouse.h"
 #include "report/reportprint.h"
 #include "report/resultsreport.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,35 +173,13 @@ void ResultsCharts::ConnectMouse(TFastGraph& chart, Zoom& zoom, bool pointsClick
 }
 
 void ResultsCharts::SaveControlChartPicture() {
-    SavePicture(*control_, QStringLiteral("Save Control Chart..."));
+    FileDialogRequest request;
+    SaveChartPicture(dialogs_, *control_, request, QStringLiteral("Save Control Chart..."));
 }
 
 void ResultsCharts::SaveHistogramPicture() {
-    SavePicture(*histogram_, QStringLiteral("Save Histogram..."));
-}
-
-// As the comparison chart saves its picture.
-void ResultsCharts::SavePicture(TFastGraph& chart, const QString& title) {
     FileDialogRequest request;
-    request.Filter = QStringLiteral("Windows Metafile (wmf)|*.wmf|Bitmap (bmp)|*.bmp|Jpeg (jpg)|*.jpg");
-    request.FilterIndex = 1;
-    request.Title = title;
-    request.DefaultExt = QStringLiteral("wmf");
-    request.OnTypeChange = [](int index, QString& ext) {
-        ext = index == 2 ? "bmp" : index == 3 ? "jpg" : "wmf";
-    };
-    const auto answer = dialogs_.SaveFile(request);
-    if (!answer) return;
-    if (QFileInfo::exists(answer->FileName) &&
-        dialogs_.MessageDlg(QStringLiteral("Overwrite Existing File?"), MsgKind::Confirmation, mbOKCancel) !=
-            ModalResult::mrOK)
-        return;
-    if (answer->FilterIndex == 2)
-        chart.SaveToBitmap(answer->FileName);
-    else if (answer->FilterIndex == 3)
-        chart.SaveToJpeg(answer->FileName);
-    else
-        chart.SaveToMetafile(answer->FileName);
+    SaveChartPicture(dialogs_, *histogram_, request, QStringLiteral("Save Histogram..."));
 }
 
 void ResultsCharts::PrintReport(const QStringList& filters,

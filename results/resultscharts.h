@@ -55,7 +55,6 @@ class ResultsCharts : public QWidget {
   private:
     struct Zoom; // the mouse's band and the steps back of one chart
     void ConnectMouse(TFastGraph& chart, Zoom& zoom, bool pointsClickable);
-    void SavePicture(TFastGraph& chart, const QString& title);
 
     Dialogs& dialogs_;
     TFastGraph* control_;
