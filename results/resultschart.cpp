@@ -211,8 +211,12 @@ HistogramBins ChooseBins(const std::vector<double>& values) {
     }
     std::vector<double> work(values);
     const double iqr = Quantile(work, 0.75) - Quantile(work, 0.25);
-    double bins = iqr > 0 ? std::ceil((hi - lo) / (2 * iqr / std::cbrt(static_cast<double>(n))))
-                          : std::ceil(std::log2(static_cast<double>(n))) + 1;
+    // the finer of Freedman-Diaconis and Sturges: for a few values in two
+    // clusters the quartiles alone gave a single bin
+    const double sturges = std::ceil(std::log2(static_cast<double>(n))) + 1;
+    double bins =
+        iqr > 0 ? std::max(sturges, std::ceil((hi - lo) / (2 * iqr / std::cbrt(static_cast<double>(n)))))
+                : sturges;
     bins = std::clamp(bins, 1.0, static_cast<double>(kMaxBins));
     const auto k = static_cast<std::size_t>(bins);
     b.Lo = lo;

@@ -65,10 +65,10 @@ std::optional<std::size_t> ControlPointAt(const ChartModel& chart, std::size_t p
                                           int x, int y, int radius);
 
 // The bins of a histogram: Count[i] values lie in [Lo + i Width, Lo + (i + 1)
-// Width), the largest value in the last bin. The width follows the
-// Freedman-Diaconis rule (2 IQR / n^(1/3)), Sturges' number of bins where the
-// quartiles coincide, with 1 to kMaxBins bins; equal values share one bin
-// centred on them.
+// Width), the largest value in the last bin. The number of bins is the larger
+// of the Freedman-Diaconis rule's (width 2 IQR / n^(1/3)) and Sturges'
+// (log2 n + 1, rounded up), with 1 to kMaxBins bins; equal values share one
+// bin centred on them.
 constexpr int kMaxBins = 100;
 struct HistogramBins {
     double Lo = 0;

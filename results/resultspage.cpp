@@ -9,10 +9,12 @@
 #include "results/resultscsv.h"
 #include "results/resultsview.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -53,6 +55,24 @@ std::optional<QDate> ChosenDate(const QDateEdit* edit) {
     return edit->date();
 }
 
+// A date field that reads "any" opens its calendar at today's month, not at
+// the earliest date, which stands for "any".
+class CalendarAtToday : public QObject {
+  public:
+    explicit CalendarAtToday(QDateEdit* edit) : QObject(edit), edit_(edit) {}
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show && edit_->date() == edit_->minimumDate()) {
+            const QDate today = QDate::currentDate();
+            edit_->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    }
+
+  private:
+    QDateEdit* edit_;
+};
+
 } // namespace
 
 ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, ResultsPageHooks hooks)
@@ -67,6 +87,8 @@ ResultsPage::ResultsPage(Dialogs& dialogs, const ResultsPageControls& controls, 
         QueryTable(generation_);
     };
     c_.Table->setModel(&model_);
+    for (QDateEdit* edit : {c_.Since, c_.Until})
+        edit->calendarWidget()->installEventFilter(new CalendarAtToday(edit));
     {
         // newest first, as order_ starts; a header click then sorts
         const QSignalBlocker quiet(c_.Table->horizontalHeader());

@@ -13,6 +13,7 @@
 #include "tests/quality/qualityform.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 #include <gmock/gmock.h>
 
@@ -233,6 +235,29 @@ TEST_F(ResultsPageTest, FiltersNarrowTheTable) {
         ASSERT_EQ(Samples(), all);
     }
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+// The calendar of a date field that reads "any" opens at today's month; one
+// holding a date opens at that date's month.
+TEST_F(ResultsPageTest, ACalendarOfAnyOpensAtToday) {
+    const QDate today = QDate::currentDate();
+    for (const char* name : {"DateResultsSince", "DateResultsUntil"}) {
+        SCOPED_TRACE(name);
+        QDateEdit* edit = Find<QDateEdit>(name);
+        for (const QDate& date : {edit->minimumDate(), QDate(2026, 3, 6)}) {
+            edit->setDate(date);
+            const QDate shown = date == edit->minimumDate() ? today : date;
+            // its arrow opens the calendar
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2));
+            QCalendarWidget* calendar = edit->calendarWidget();
+            ASSERT_TRUE(calendar->isVisible());
+            EXPECT_EQ(calendar->yearShown(), shown.year());
+            EXPECT_EQ(calendar->monthShown(), shown.month());
+            EXPECT_EQ(edit->date(), date); // showing a month chooses no date
+            calendar->window()->hide();
+        }
+        edit->setDate(edit->minimumDate());
+    }
 }
 
 TEST_F(ResultsPageTest, ANewerFilterDropsTheOlderAnswer) {

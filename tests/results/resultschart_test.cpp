@@ -49,6 +49,13 @@ QImage RenderImage(ChartModel& chart, int W = 600, int H = 400) {
     return img;
 }
 
+std::vector<double> Range(int from, int to) {
+    std::vector<double> values;
+    for (int v = from; v <= to; ++v)
+        values.push_back(v);
+    return values;
+}
+
 struct BinCase {
     const char* Name;
     std::vector<double> Values;
@@ -58,10 +65,16 @@ struct BinCase {
 
 TEST(ResultsHistogram, BinsFollowTheQuartilesAndKeepEveryValue) {
     const std::vector<BinCase> cases{
-        // quartiles 2.75 and 6.25: width 2 * 3.5 / 8^(1/3) = 3.5, two bins over 1 .. 8
-        {"eight in a row", {1, 2, 3, 4, 5, 6, 7, 8}, 1, 3.5, {4, 4}},
+        // quartiles 2.75 and 6.25: width 2 * 3.5 / 8^(1/3) = 3.5, two bins
+        // over 1 .. 8; Sturges' log2(8) + 1 = 4 bins are more
+        {"eight in a row", {1, 2, 3, 4, 5, 6, 7, 8}, 1, 1.75, {2, 2, 2, 2}},
         // the largest value counts into the last bin, not one beyond
-        {"unsorted", {8, 1, 7, 2, 6, 3, 5, 4}, 1, 3.5, {4, 4}},
+        {"unsorted", {8, 1, 7, 2, 6, 3, 5, 4}, 1, 1.75, {2, 2, 2, 2}},
+        // 100 values: the quartiles give 2 * 50 / 100^(1/3) = 21.5, so 5
+        // bins over 1 .. 100, Sturges 8
+        {"a hundred in a row", Range(1, 100), 1, 99.0 / 8, {13, 12, 13, 12, 12, 13, 12, 13}},
+        // two clusters of three: the quartiles 1 and 10 alone gave one bin
+        {"two clusters", {1, 1, 1, 10, 10, 10}, 1, 2.25, {3, 0, 0, 3}},
         // quartiles equal: Sturges, log2(8) + 1 = 4 bins over 1 .. 5
         {"quartiles equal", {1, 1, 1, 1, 1, 1, 1, 5}, 1, 1, {7, 0, 0, 1}},
         {"equal values", {5, 5, 5}, 4.75, 0.5, {3}},
@@ -94,9 +107,10 @@ TEST(ResultsHistogram, ChartHasTheBarsTheMeanAndTheToleranceLimits) {
     BuildHistogram(c, Points({1, 2, 3, 4, 5, 6, 7, 8}), ToleranceBand{4, 2}, "C [nF]");
     // each bar: up at its left edge, across at its count, down at its right edge
     const TFastPointList& bars = c.Series[kHistogramBarSeries].Points;
-    ASSERT_EQ(bars.size(), 8u);
-    const std::vector<std::pair<double, double>> expected{{1, 0},   {1, 4},   {4.5, 4}, {4.5, 0},
-                                                          {4.5, 0}, {4.5, 4}, {8, 4},   {8, 0}};
+    ASSERT_EQ(bars.size(), 16u);
+    const std::vector<std::pair<double, double>> expected{
+        {1, 0},   {1, 2},   {2.75, 2}, {2.75, 0}, {2.75, 0}, {2.75, 2}, {4.5, 2}, {4.5, 0},
+        {4.5, 0}, {4.5, 2}, {6.25, 2}, {6.25, 0}, {6.25, 0}, {6.25, 2}, {8, 2},   {8, 0}};
     for (std::size_t i = 0; i < bars.size(); ++i) {
         EXPECT_DOUBLE_EQ(bars[i].X, expected[i].first) << i;
         EXPECT_DOUBLE_EQ(bars[i].Y, expected[i].second) << i;
@@ -107,7 +121,7 @@ TEST(ResultsHistogram, ChartHasTheBarsTheMeanAndTheToleranceLimits) {
     EXPECT_EQ(c.Series[kHistogramUpperLimitSeries].Color, kToleranceColor);
     EXPECT_EQ(c.XAxis.Title, "C [nF]");
     EXPECT_DOUBLE_EQ(c.YAxis.Min, 0);
-    EXPECT_GE(c.YAxis.Max, 4);
+    EXPECT_GE(c.YAxis.Max, 2);
     EXPECT_LT(c.XAxis.Min, 1);
     EXPECT_GT(c.XAxis.Max, 8);
 
