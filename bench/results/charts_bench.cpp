@@ -5,6 +5,7 @@
 // under 100 ms. Run offscreen:
 //   build/default/bench/results/bench_results_charts
 #include "app/dialogs.h"
+#include "bench/support/nodialogs.h"
 #include "chart/chartmodel.h"
 #include "chart/fastgraph.h"
 #include "results/resultschart.h"
@@ -33,18 +34,6 @@ std::vector<ResultPoint> Points(std::size_t n) {
 }
 
 const ToleranceBand kBand{55, 3};
-
-// No question is asked on this path.
-class NoDialogs : public Dialogs {
-  public:
-    ModalResult MessageDlg(const QString&, MsgKind, MsgButtons) override { return ModalResult::mrOK; }
-    std::optional<FileDialogResult> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<FileDialogResult> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::uint32_t> ChooseColor(std::uint32_t) override { return std::nullopt; }
-    bool PrintSetup(QPrinter&) override { return false; }
-    void InformationSound() override {}
-    std::optional<QString> AskPassword(const QString&) override { return std::nullopt; }
-};
 
 void Draw(ChartModel& chart, QImage& image) {
     image.fill(Qt::white);

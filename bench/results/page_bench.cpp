@@ -3,6 +3,7 @@
 // thread and its table model, as the window does it.
 // Run: build/default/bench/results/bench_resultspage
 #include "app/dialogs.h"
+#include "bench/support/nodialogs.h"
 #include "quality/sampletype.h"
 #include "results/resultsdb.h"
 #include "results/resultspage.h"
@@ -26,18 +27,6 @@ namespace {
 
 constexpr qint64 kRecords = 1000000;
 constexpr qint64 kStart = 1700000000000; // ms; one record a minute
-
-// No question is asked on this path.
-class NoDialogs : public Dialogs {
-  public:
-    ModalResult MessageDlg(const QString&, MsgKind, MsgButtons) override { return ModalResult::mrOK; }
-    std::optional<FileDialogResult> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<FileDialogResult> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::uint32_t> ChooseColor(std::uint32_t) override { return std::nullopt; }
-    bool PrintSetup(QPrinter&) override { return false; }
-    void InformationSound() override {}
-    std::optional<QString> AskPassword(const QString&) override { return std::nullopt; }
-};
 
 const ResultsLocation& Filled() {
     static QTemporaryDir dir;

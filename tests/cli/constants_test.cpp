@@ -7,6 +7,7 @@
 #include "simulator/materialset.h"
 #include "tests/cli/clirun.h"
 #include "tests/e2e/quarvexsim.h"
+#include "tests/support/materialsweep.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 namespace {
 
@@ -62,17 +62,7 @@ class CliConstants : public CliFixture {
     QString SaveSynthetic(const QString& name, const sim::Sample& sample, const std::vector<double>& points,
                           double lo, double hi) {
         ChartModel chart;
-        std::vector<double> f = points;
-        f.insert(f.begin(), 1.0);
-        for (const double k : f) {
-            const auto z = sim::SampleImpedance(sample, k * 1e3);
-            for (const int series : {1, 3}) {
-                chart.AddPoint(series, k, std::abs(z));
-                chart.AddPoint(series + 1, k, std::arg(z) * 180 / std::numbers::pi);
-            }
-        }
-        chart.XAxis.Min = lo;
-        chart.XAxis.Max = hi;
+        FillSampleSpectrum(chart, sample, points, lo, hi);
         chart.SaveToFile(Path(name));
         return Path(name);
     }

@@ -10,6 +10,7 @@
 #include "simulator/materialset.h"
 #include "tests/instrument/measuringform.h"
 #include "tests/report/pdfpage.h"
+#include "tests/support/materialsweep.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -90,20 +91,10 @@ QByteArray Bytes(const QString& path) {
 }
 
 // A sample of the set as a diagram file: n points from lo to hi (kHz) and the
-// spot point at 1 kHz, computed by the simulator's sample model.
+// spot point at 1 kHz.
 QString SaveSpectrum(const QString& file, const char* preset, double lo, double hi, int n = 401) {
-    const sim::Sample s = sim::MaterialSetSample(preset).Model;
     ChartModel chart;
-    for (int i = -1; i < n; ++i) {
-        const double f = i < 0 ? 1.0 : lo + (hi - lo) * i / (n - 1);
-        const auto z = sim::SampleImpedance(s, f * 1e3);
-        for (const int series : {1, 3}) {
-            chart.AddPoint(series, f, std::abs(z));
-            chart.AddPoint(series + 1, f, std::arg(z) * 180 / std::numbers::pi);
-        }
-    }
-    chart.XAxis.Min = lo;
-    chart.XAxis.Max = hi;
+    FillMaterialSpectrum(chart, preset, lo, hi, n);
     chart.SaveToFile(file);
     return file;
 }

@@ -3,6 +3,7 @@
 #include "chart/chartmodel.h"
 #include "evaluation/materialcard.h"
 #include "simulator/materialset.h"
+#include "tests/support/materialsweep.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <cmath>
-#include <numbers>
 
 namespace {
 
 // A sample of the material set at n points from lo to hi (kHz) and at the
 // 1 kHz spot, in series 1 to 4 as a measurement holds them.
 QByteArray Spectrum(const char* preset, double lo, double hi, int n = 401) {
-    const sim::Sample s = sim::MaterialSetSample(preset).Model;
     ChartModel chart;
-    for (int i = -1; i < n; ++i) {
-        const double f = i < 0 ? 1.0 : lo + (hi - lo) * i / (n - 1);
-        const auto z = sim::SampleImpedance(s, f * 1e3);
-        for (const int series : {1, 3}) {
-            chart.AddPoint(series, f, std::abs(z));
-            chart.AddPoint(series + 1, f, std::arg(z) * 180 / std::numbers::pi);
-        }
-    }
-    chart.XAxis.Min = lo;
-    chart.XAxis.Max = hi;
+    FillMaterialSpectrum(chart, preset, lo, hi, n);
     return SpectrumOf(chart);
 }
 

@@ -124,17 +124,7 @@ class VerdictsFollowTheResults : public QualityForm {
   protected:
     void SetUp() override {
         Start();
-        ui->Edit17->setText("sim0");
-        ui->Button12->click(); // "Connect..."
-        ui->Button6->click();  // "Read New Spectrum"
-        for (const auto& [field, text] : {std::pair{ui->Edit1, "150"}, std::pair{ui->Edit2, "250"}})
-            Enter(field, text);
-        dialogs.MessageAnswers = {ModalResult::mrOK}; // read more points when asked
-        ui->Button10->click();                        // "Coupling Factor"
-        ASSERT_NE(ui->Label30->text(), "---");
-        ui->Edit4->setText("A");
-        ui->Button23->click();
-        ASSERT_EQ(ui->ComboBox2->currentText(), "A");
+        ASSERT_NO_FATAL_FAILURE(MeasureSampleAMadeTypeA());
         Choose(0); // the type just added, chosen from the list
         Choose(1);
         ASSERT_EQ(ui->ComboBox2->currentText(), "A");

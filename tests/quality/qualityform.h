@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 class QualityForm : public ::testing::Test {
   protected:
@@ -88,6 +89,22 @@ class QualityForm : public ::testing::Test {
             QTest::keyClick(list, before < index ? Qt::Key_Down : Qt::Key_Up);
             ASSERT_NE(list->currentIndex(), before);
         }
+    }
+    // Sample A read from the simulated analyzer in 150 .. 250 kHz, its coupling
+    // factors evaluated, and the type "A" made from it with "Use Current
+    // Sample Data [+/-10%]". Call it inside ASSERT_NO_FATAL_FAILURE.
+    void MeasureSampleAMadeTypeA() {
+        ui->Edit17->setText("sim0");
+        ui->Button12->click(); // "Connect..."
+        ui->Button6->click();  // "Read New Spectrum"
+        for (const auto& [field, text] : {std::pair{ui->Edit1, "150"}, std::pair{ui->Edit2, "250"}})
+            Enter(field, text);
+        dialogs.MessageAnswers = {ModalResult::mrOK}; // read more points when asked
+        ui->Button10->click();                        // "Coupling Factor"
+        ASSERT_NE(ui->Label30->text(), "---");
+        ui->Edit4->setText("A");
+        ui->Button23->click(); // "Use Current Sample Data [+/-10%]"
+        ASSERT_EQ(ui->ComboBox2->currentText(), "A");
     }
     QStringList Fields() const {
         return {ui->Edit21->text(), ui->Edit22->text(), ui->Edit23->text(),

@@ -7,6 +7,7 @@
 #include "records/measurementfile.h"
 #include "tests/instrument/measuringform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -277,8 +278,11 @@ TEST(OpenStartupFile, DiagramOnTheCommandLine) {
     {
         MeasuringForm w;
         file = WriteSpotDiagram(w.appDir.file("start.dia"));
-        QFile::copy(file, QDir::temp().filePath("quarvex_start_test.dia"));
-        file = QDir::temp().filePath("quarvex_start_test.dia");
+        // a name of this process: the test runs under two locales at once
+        const QString started = QDir::temp().filePath(
+            QString("quarvex_start_test_%1.dia").arg(QCoreApplication::applicationPid()));
+        QFile::copy(file, started);
+        file = started;
     }
     TempAppDir appDir;
     Session session;

@@ -35,17 +35,7 @@ class ResultsWindow : public QualityForm, public testing::WithParamInterface<Bac
         ui->Edit8->setText("O'Brien; \"night\"");
         ui->Edit3->setText(QString::fromUtf8("PZT-Ä 圧電"));
         ui->Edit6->setText("'); DROP TABLE records; --");
-        ui->Edit17->setText("sim0");
-        ui->Button12->click(); // "Connect..."
-        ui->Button6->click();  // "Read New Spectrum"
-        for (const auto& [field, text] : {std::pair{ui->Edit1, "150"}, std::pair{ui->Edit2, "250"}})
-            Enter(field, text);
-        dialogs.MessageAnswers = {ModalResult::mrOK}; // read more points when asked
-        ui->Button10->click();                        // "Coupling Factor"
-        ASSERT_NE(ui->Label30->text(), "---");
-        ui->Edit4->setText("A");
-        ui->Button23->click(); // "Use Current Sample Data [+/-10%]"
-        ASSERT_EQ(ui->ComboBox2->currentText(), "A");
+        ASSERT_NO_FATAL_FAILURE(MeasureSampleAMadeTypeA());
         ASSERT_EQ(Verdicts(), QStringList(3, "OK"));
         ui->Memo2->clear();
     }
