@@ -122,7 +122,7 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         r.FMaxKHz = CaptionValue(h.FMax);
         r.KEffPercent = CaptionValue(h.KEff);
         r.KModePercent = CaptionValue(h.KMode);
-        r.QMech = CaptionValue(h.QMech);
+        r.QMech = RecordedQMech(CaptionValue(h.QMech));
         const QString mode = h.ModeName.trimmed();
         if (CliModes().count(mode)) {
             r.Mode = mode;
@@ -147,7 +147,7 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         r.ZMinOhm = e.Search.MinY;
         if (!r.KEffPercent) r.KEffPercent = e.Coupling.KEffPercent;
         if (!r.KModePercent) r.KModePercent = e.Coupling.KModePercent;
-        if (!r.QMech) r.QMech = e.Coupling.QMech;
+        if (!r.QMech) r.QMech = RecordedQMech(e.Coupling.QMech);
         if (e.Spot) {
             if (!r.CNF) r.CNF = e.Spot->CapacitanceNF;
             if (!r.TanDeltaE4) r.TanDeltaE4 = e.Spot->LossTangentE4;

@@ -25,6 +25,11 @@ QString NewRecordId() {
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size())).toString(QUuid::WithoutBraces);
 }
 
+std::optional<double> RecordedQMech(std::optional<double> qMech) {
+    if (qMech && *qMech == 0) return std::nullopt;
+    return qMech;
+}
+
 QString StationName() {
     return QSysInfo::machineHostName();
 }

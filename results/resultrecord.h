@@ -38,8 +38,12 @@ struct ResultRecord {
     bool operator==(const ResultRecord&) const = default;
 };
 
-// A new record id: a random UUID without braces.
+// A new record id: a time-ordered UUID (version 7) without braces.
 QString NewRecordId();
+// Q(mech) as a record keeps it: the evaluation's 0 means "cannot be computed"
+// (no capacitance measured, or a manual pick before any search) and is kept
+// as missing, so that it never enters a statistic as a quality of 0.
+std::optional<double> RecordedQMech(std::optional<double> qMech);
 // This station's name for the records: the host name.
 QString StationName();
 

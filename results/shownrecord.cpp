@@ -52,7 +52,7 @@ ResultRecord RecordFromShown(const ShownSample& s, qint64 timeMs, const QString&
     r.ZMinOhm = r.FMinKHz ? s.ZMinOhm : std::nullopt;
     r.KEffPercent = ShownNumber(s.KEff);
     r.KModePercent = ShownNumber(s.KMode);
-    r.QMech = ShownNumber(s.QMech);
+    r.QMech = RecordedQMech(ShownNumber(s.QMech));
     r.VerdictC = VerdictFromName(s.VerdictC);
     r.VerdictTan = VerdictFromName(s.VerdictTan);
     r.VerdictK = VerdictFromName(s.VerdictK);

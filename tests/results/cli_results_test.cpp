@@ -144,13 +144,59 @@ TEST_P(ResultsCli, ImportKeepsEveryValueOfTheProgramsFilesOnce) {
         ASSERT_EQ(RunCli({"evaluate", Path("disc2.dia")}, out, err), kCliOk);
     }
     const QJsonObject e = QJsonDocument::fromJson(evaluated.toUtf8()).object();
-    for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech"})
+    for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent"})
         EXPECT_EQ(diagram[key], e[key]) << key;
+    // without a spot point there is no capacitance: evaluate's Q(mech) 0
+    // ("cannot be computed") is a missing value in the record
+    EXPECT_EQ(e["qmech"].toDouble(-1), 0);
+    EXPECT_TRUE(diagram["qmech"].isNull());
 
     // the diagram comes back byte for byte
     ASSERT_EQ(Run({"results", "open", diagram["id"].toString(), Path("back.dia")}), kCliOk)
         << err_.toStdString();
     EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("disc2.dia")));
+}
+
+// A table's Q(mech) as its header holds it; 0, or none with no capacitance
+// to compute it from, is stored as missing.
+TEST_P(ResultsCli, AQMechThatCannotBeComputedIsStoredAsMissing) {
+    const struct {
+        const char* sample;
+        const char* qMech;
+        const char* capacity;
+        std::optional<double> stored;
+    } cases[] = {
+        {"QA given", "81", "1.2346", 81.0},
+        {"QB zero", "0", "1.2346", std::nullopt},
+        {"QC zero without C", "0", "", std::nullopt},
+        {"QD none without C", "", "", std::nullopt}, // evaluated: no capacitance, 0
+    };
+    QStringList files;
+    for (const auto& c : cases) {
+        DataTableHeader h = Header(c.sample);
+        h.QMech = c.qMech;
+        h.Capacity = c.capacity;
+        files << Path(QString("q%1.txt").arg(files.size()));
+        QFile f(files.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToWin1252(DataTableLines(h, Rows(0)).join("\r\n") + "\r\n"));
+    }
+    ASSERT_EQ(Run(QStringList{"results", "import"} + files), kCliOk) << err_.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const QJsonArray found = Query({"--sample", c.sample});
+        ASSERT_EQ(found.size(), 1);
+        const QJsonValue q = found[0].toObject()["qmech"];
+        if (c.stored)
+            EXPECT_EQ(q.toDouble(), *c.stored);
+        else
+            EXPECT_TRUE(q.isNull()) << q.toDouble();
+    }
+    // the statistics count the one Q(mech) there is
+    ASSERT_EQ(Run({"results", "stats", "--quantity", "qm", "--json"}), kCliOk) << err_.toStdString();
+    const QJsonObject stats = QJsonDocument::fromJson(out_.toUtf8()).object();
+    EXPECT_EQ(stats["n"].toInt(), 1);
+    EXPECT_EQ(stats["mean"].toDouble(), 81);
 }
 
 TEST_P(ResultsCli, ADamagedFileIsNamedWithItsLineAndSkipped) {
