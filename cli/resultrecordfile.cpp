@@ -140,6 +140,15 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     request.AreaMM2 = r.AreaMM2;
     if (!request.DistanceMM || !request.AreaMM2) request.DistanceMM = request.AreaMM2 = std::nullopt;
     if (r.SpotKHz) request.SpotKHz = *r.SpotKHz;
+    // the spot values, as the window computes them on opening, also where
+    // no resonance is found (a spectrum over the analyzer's whole range)
+    const SpotEvaluation spot = EvaluateSpot(chart, request);
+    if (spot.Spot) {
+        if (!r.CNF) r.CNF = spot.Spot->CapacitanceNF;
+        if (!r.TanDeltaE4) r.TanDeltaE4 = spot.Spot->LossTangentE4;
+        if (!r.SpotKHz) r.SpotKHz = request.SpotKHz;
+    }
+    if (!r.EpsRel) r.EpsRel = spot.PermittivityRel;
     try {
         const ChartEvaluation e = EvaluateChart(chart, request);
         if (!r.FMinKHz) r.FMinKHz = e.Coupling.FMinKHz;
@@ -148,14 +157,8 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         if (!r.KEffPercent) r.KEffPercent = e.Coupling.KEffPercent;
         if (!r.KModePercent) r.KModePercent = e.Coupling.KModePercent;
         if (!r.QMech) r.QMech = RecordedQMech(e.Coupling.QMech);
-        if (e.Spot) {
-            if (!r.CNF) r.CNF = e.Spot->CapacitanceNF;
-            if (!r.TanDeltaE4) r.TanDeltaE4 = e.Spot->LossTangentE4;
-            if (!r.SpotKHz) r.SpotKHz = request.SpotKHz;
-        }
-        if (!r.EpsRel) r.EpsRel = e.PermittivityRel;
     } catch (const EvaluationRefused&) {
-        // nothing to evaluate: the results stay missing
+        // no resonance: its results stay missing
     }
     r.Spectrum = kind == MeasurementKind::Diagram ? bytes : DiagramBytes(chart, fileName);
 

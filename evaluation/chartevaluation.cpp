@@ -44,6 +44,17 @@ std::optional<ChartSearch> SearchChartWindow(const ChartModel& chart, const Char
     return s;
 }
 
+SpotEvaluation EvaluateSpot(const ChartModel& chart, const ChartEvaluationRequest& request) {
+    SpotEvaluation e;
+    if (const auto spot = FindSpotPoint(Points(chart, 1), Points(chart, 2), request.SpotKHz)) {
+        e.Spot = SpotFromImpedance(spot->ZOhm, spot->ThetaDeg, request.SpotKHz);
+        if (request.DistanceMM && request.AreaMM2)
+            e.PermittivityRel =
+                RelativePermittivity(e.Spot->CapacitanceNF, *request.DistanceMM, *request.AreaMM2);
+    }
+    return e;
+}
+
 ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request) {
     const ChartSearch s = *SearchChartWindow(chart, request); // without a check it always ends in a search
     ChartEvaluation e;
@@ -51,13 +62,10 @@ ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequ
     e.ToKHz = s.ToKHz;
     e.Search = s.Search;
 
-    double capacitanceNF = 0;
-    if (const auto spot = FindSpotPoint(Points(chart, 1), Points(chart, 2), request.SpotKHz)) {
-        e.Spot = SpotFromImpedance(spot->ZOhm, spot->ThetaDeg, request.SpotKHz);
-        capacitanceNF = e.Spot->CapacitanceNF;
-        if (request.DistanceMM && request.AreaMM2)
-            e.PermittivityRel = RelativePermittivity(capacitanceNF, *request.DistanceMM, *request.AreaMM2);
-    }
+    const SpotEvaluation spot = EvaluateSpot(chart, request);
+    e.Spot = spot.Spot;
+    e.PermittivityRel = spot.PermittivityRel;
+    const double capacitanceNF = e.Spot ? e.Spot->CapacitanceNF : 0;
 
     if (*e.Search.MaxX == *e.Search.MinX) throw EvaluationRefused("Minimum = Maximum is not valid!");
     e.Coupling = CoupleSearch(e.Search, request.Mode, capacitanceNF);

@@ -51,6 +51,15 @@ struct ChartEvaluation {
     std::optional<double> PermittivityRel;
 };
 
+// The spot values from the chart's point at the request's spot frequency
+// (none without one) and, with both dimensions, the permittivity: what the
+// window computes when it opens a diagram, whether a resonance is found or not.
+struct SpotEvaluation {
+    std::optional<SpotValues> Spot;
+    std::optional<double> PermittivityRel;
+};
+SpotEvaluation EvaluateSpot(const ChartModel& chart, const ChartEvaluationRequest& request);
+
 // Series 1 (|Z|) and 2 (theta) of the chart. Throws EvaluationRefused.
 ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request);
 

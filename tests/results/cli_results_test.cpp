@@ -5,6 +5,7 @@
 #include "app/textfile.h"
 #include "chart/chartmodel.h"
 #include "cli/clicommands.h"
+#include "evaluation/spot.h"
 #include "quality/sampletype.h"
 #include "records/datatable.h"
 #include "results/resultsdb.h"
@@ -197,6 +198,36 @@ TEST_P(ResultsCli, AQMechThatCannotBeComputedIsStoredAsMissing) {
     const QJsonObject stats = QJsonDocument::fromJson(out_.toUtf8()).object();
     EXPECT_EQ(stats["n"].toInt(), 1);
     EXPECT_EQ(stats["mean"].toDouble(), 81);
+}
+
+// A spectrum over the analyzer's whole range: |Z| falls all the way, so the
+// resonance search is refused, but the spot point gives C and tan delta, as
+// the window shows them on opening it.
+TEST_P(ResultsCli, ASpectrumWithoutAResonanceKeepsItsSpotValues) {
+    ChartModel chart;
+    chart.Title = "whole range";
+    for (const double kHz : {0.5, 1.0, 10.0, 100.0, 1000.0}) {
+        chart.AddPoint(1, kHz, 2e5 / kHz);
+        chart.AddPoint(2, kHz, -89.2);
+    }
+    chart.XAxis.Min = 0.5;
+    chart.XAxis.Max = 1000;
+    chart.SaveToFile(Path("whole.dia"));
+    {
+        QString ignored;
+        QTextStream out(&ignored), err(&err_);
+        ASSERT_EQ(RunCli({"evaluate", Path("whole.dia")}, out, err), kCliFailed);
+    }
+    ASSERT_EQ(Run({"results", "add", Path("whole.dia")}), kCliOk) << err_.toStdString();
+    const QJsonArray found = Query();
+    ASSERT_EQ(found.size(), 1);
+    const QJsonObject r = found[0].toObject();
+    const SpotValues spot = SpotFromImpedance(2e5, -89.2, 1);
+    EXPECT_DOUBLE_EQ(r["c_nF"].toDouble(), spot.CapacitanceNF);
+    EXPECT_DOUBLE_EQ(r["tan_delta_e4"].toDouble(), spot.LossTangentE4);
+    EXPECT_EQ(r["spot_kHz"].toDouble(), 1);
+    for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech"})
+        EXPECT_TRUE(r[key].isNull()) << key;
 }
 
 TEST_P(ResultsCli, ADamagedFileIsNamedWithItsLineAndSkipped) {
