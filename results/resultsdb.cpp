@@ -590,6 +590,10 @@ std::optional<double> ResultsDb::Newest(const ResultsFilter& f, const RecordFiel
 
 ResultStats ResultsDb::Stats(const ResultsFilter& f, const RecordField& quantity,
                              std::optional<ToleranceBand> band) {
+    // SQLite runs in this process, and its aggregate steps cost more than
+    // reading the values out: 10^5 values summed by six aggregates took 55 ms,
+    // read and summed here 34 ms. A server sums them where they are.
+    if (where_.Kind != ResultsLocation::PostgreSQL) return ComputeStats(Values(f, quantity), band);
     QVariantList values;
     QString where = Where(f, where_.Kind == ResultsLocation::PostgreSQL, values);
     const QString x = ColumnName(quantity);

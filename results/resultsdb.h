@@ -84,7 +84,8 @@ class ResultsDb {
     bool Remove(const QString& id, RecordTable table = RecordTable::Records);
     // The values of one quantity (a number field) in the matching records, missing ones left out.
     std::vector<double> Values(const ResultsFilter& f, const RecordField& quantity);
-    // ComputeStats of Values, summed up by the database (no values fetched).
+    // ComputeStats of Values: summed up by a PostgreSQL server (no values
+    // fetched), computed from the values read out of SQLite.
     ResultStats Stats(const ResultsFilter& f, const RecordField& quantity, std::optional<ToleranceBand> band);
     // The newest non-missing value of a field among the matching records.
     std::optional<double> Newest(const ResultsFilter& f, const RecordField& field);
