@@ -10,7 +10,6 @@
 #include "records/measurementload.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>

@@ -59,10 +59,14 @@ std::vector<DataTableRow> Rows(double shift) {
 
 // Written as WriteTextLines writes it, without its wait for the disk: the
 // two-writer test makes 2000 of them.
-void WriteTable(const QString& path, const QString& sample, double shift = 0) {
+void WriteTable(const QString& path, const DataTableHeader& header, double shift = 0) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ToWin1252(DataTableLines(Header(sample), Rows(shift)).join("\r\n") + "\r\n"));
+    f.write(ToWin1252(DataTableLines(header, Rows(shift)).join("\r\n") + "\r\n"));
+}
+
+void WriteTable(const QString& path, const QString& sample, double shift = 0) {
+    WriteTable(path, Header(sample), shift);
 }
 
 class ResultsCli : public testing::TestWithParam<Backend> {
@@ -178,9 +182,7 @@ TEST_P(ResultsCli, AQMechThatCannotBeComputedIsStoredAsMissing) {
         h.QMech = c.qMech;
         h.Capacity = c.capacity;
         files << Path(QString("q%1.txt").arg(files.size()));
-        QFile f(files.back());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ToWin1252(DataTableLines(h, Rows(0)).join("\r\n") + "\r\n"));
+        ASSERT_NO_FATAL_FAILURE(WriteTable(files.back(), h));
     }
     ASSERT_EQ(Run(QStringList{"results", "import"} + files), kCliOk) << err_.toStdString();
     for (const auto& c : cases) {
