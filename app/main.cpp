@@ -1,5 +1,5 @@
 #include "app/aboutbox.h"
-#include "app/endsignals.h"
+#include "base/endsignals.h"
 #include "app/form1.h"
 #include "app/programicon.h"
 #include "app/qtdialogs.h"

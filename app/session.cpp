@@ -14,6 +14,6 @@ void Session::SetStartValues() {
     graph.PickMaxPending = false;
     graph.GraphMessage.clear();
     records.ProtocolHeaderDue = true;
-    geometry.ElectrodeDistanceMM = 1.0;
-    geometry.ElectrodeAreaMM2 = 100.0; // the area field's start text
+    geometry.ElectrodeDistanceMM = kStartDistanceMM;
+    geometry.ElectrodeAreaMM2 = kStartAreaMM2; // the area field's start text
 }

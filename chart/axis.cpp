@@ -1,6 +1,6 @@
 #include "chart/axis.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 #include "chart/seriesindex.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "chart/diagramfile.h"
 
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 #include "chart/chartmodel.h"
 
 #include <QFile>

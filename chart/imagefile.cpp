@@ -1,7 +1,7 @@
 #include "chart/imagefile.h"
 
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 
 #include <QtEndian>
 #include <csetjmp>

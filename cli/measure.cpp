@@ -1,9 +1,9 @@
 #include "cli/measure.h"
 
-#include "app/session.h"
 #include "chart/chartmodel.h"
 #include "chart/modeldesign.h"
 #include "cli/cliargs.h"
+#include "evaluation/results.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/measurechart.h"
@@ -166,10 +166,7 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
     }
     chart.SortSeries(3);
     chart.SortSeries(4);
-    Session startValues;
-    startValues.SetStartValues();
-    ShowParameterPair(chart, display.ParamIndex, startValues.geometry.ElectrodeDistanceMM,
-                      startValues.geometry.ElectrodeAreaMM2);
+    ShowParameterPair(chart, display.ParamIndex, kStartDistanceMM, kStartAreaMM2);
     // the span shown: the zoom entry, which is the range given, if any
     chart.XAxis.Min = display.ShownStart;
     chart.XAxis.Max = display.ShownStop;

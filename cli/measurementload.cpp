@@ -1,6 +1,6 @@
 #include "cli/measurementload.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chartmodel.h"
 #include "chart/modeldesign.h"
 #include "instrument/measurechart.h"

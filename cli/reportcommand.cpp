@@ -1,6 +1,6 @@
 #include "cli/reportcommand.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chartmodel.h"
 #include "chart/modeldesign.h"
 #include "cli/cliargs.h"

@@ -1,7 +1,7 @@
 #include "cli/resulttype.h"
 
-#include "app/appdirs.h"
-#include "app/fieldnumber.h"
+#include "base/appdirs.h"
+#include "base/fieldnumber.h"
 #include "cli/cliargs.h"
 #include "quality/catalogueedit.h"
 #include "quality/cataloguefile.h"

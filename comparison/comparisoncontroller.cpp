@@ -2,8 +2,8 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/errors.h"
-#include "app/fieldnumber.h"
+#include "base/errors.h"
+#include "base/fieldnumber.h"
 #include "chart/fastgraph.h"
 #include "chart/pens.h"
 #include "chart/savepicture.h"

@@ -1,6 +1,6 @@
 #include "evaluation/bvdfittext.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "evaluation/chartevaluation.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 #include "chart/chartmodel.h"
 
 #include <algorithm>

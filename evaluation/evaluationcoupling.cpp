@@ -3,7 +3,7 @@
 // the manual pick shares.
 #include "app/busycursor.h"
 #include "app/dialogs.h"
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/fastgraph.h"
 #include "evaluation/chartevaluation.h"
 #include "evaluation/evaluationcontroller.h"

@@ -1,7 +1,7 @@
 // The result labels of the "Measurement" page. They are written here only,
 // from the values behind them (Results), so that a label, its value and its
 // verdict never disagree.
-#include "app/misc.h"
+#include "base/misc.h"
 #include "evaluation/evaluationcontroller.h"
 #include "evaluation/results.h"
 

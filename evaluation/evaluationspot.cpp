@@ -2,8 +2,8 @@
 // |Z| and theta at the spot frequency, measured by "CT / eps / tand" (on its
 // own and as the first step of "Read New Spectrum") or read from a loaded
 // chart, and the spot point that carries them into a new spectrum.
-#include "app/fieldnumber.h"
-#include "app/misc.h"
+#include "base/fieldnumber.h"
+#include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "evaluation/evaluationcontroller.h"
 #include "evaluation/graphstate.h"

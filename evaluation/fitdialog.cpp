@@ -1,7 +1,7 @@
 #include "evaluation/fitdialog.h"
 
-#include "app/fieldnumber.h"
-#include "app/misc.h"
+#include "base/fieldnumber.h"
+#include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "evaluation/bvdfittext.h"
 

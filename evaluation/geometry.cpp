@@ -1,6 +1,6 @@
 #include "evaluation/geometry.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #include "evaluation/materialcard.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chartmodel.h"
 #include "chart/diagramfile.h"
 #include "evaluation/chartevaluation.h"

@@ -1,10 +1,10 @@
 #include "evaluation/materialcardwindow.h"
 
 #include "app/dialogs.h"
-#include "app/errors.h"
-#include "app/fieldnumber.h"
+#include "base/errors.h"
+#include "base/fieldnumber.h"
 #include "app/guard.h"
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "chart/modeldesign.h"
 #include "evaluation/materialcardtext.h"

@@ -1,6 +1,6 @@
 #include "evaluation/materialconstants.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 #include "evaluation/coupling.h"
 #include "evaluation/planarcoupling.h"
 

@@ -8,6 +8,9 @@ struct SampleGeometry {
     double ElectrodeDistanceMM = 0;
     double ElectrodeAreaMM2 = 0;
 };
+// The geometry the "Sample" page's fields hold at start.
+constexpr double kStartDistanceMM = 1.0;
+constexpr double kStartAreaMM2 = 100.0;
 
 // The result labels of the "Measurement" page, one bit each.
 enum ResultItem : unsigned {

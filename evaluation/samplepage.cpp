@@ -1,8 +1,8 @@
 #include "evaluation/samplepage.h"
 
-#include "app/fieldnumber.h"
-#include "app/misc.h"
-#include "app/samplename.h"
+#include "base/fieldnumber.h"
+#include "base/misc.h"
+#include "base/samplename.h"
 #include "chart/fastgraph.h"
 #include "evaluation/geometry.h"
 #include "evaluation/results.h"

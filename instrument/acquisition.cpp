@@ -1,6 +1,6 @@
 #include "instrument/acquisition.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 #include "instrument/measuring.h"
 #include "instrument/parameters.h"
 #include "instrument/sicl.h"

@@ -1,6 +1,6 @@
 #include "instrument/hp4294.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 #include "instrument/measuringstate.h"
 #include "instrument/siclobject.h"
 

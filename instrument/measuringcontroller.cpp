@@ -6,11 +6,11 @@
 // start it and show what it measured.
 #include "instrument/measuringcontroller.h"
 
-#include "app/fieldnumber.h"
+#include "base/fieldnumber.h"
 #include "app/guard.h"
-#include "app/misc.h"
-#include "app/numread.h"
-#include "app/textfile.h"
+#include "base/misc.h"
+#include "base/numread.h"
+#include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "evaluation/graphstate.h"
 #include "evaluation/results.h"

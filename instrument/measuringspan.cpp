@@ -4,9 +4,9 @@
 #include "instrument/measuringcontroller.h"
 
 #include "app/controls.h"
-#include "app/fieldnumber.h"
-#include "app/misc.h"
-#include "app/numread.h"
+#include "base/fieldnumber.h"
+#include "base/misc.h"
+#include "base/numread.h"
 #include "chart/fastgraph.h"
 #include "evaluation/graphmouse.h"
 #include "evaluation/graphstate.h"

@@ -1,8 +1,8 @@
 #include "quality/cataloguefile.h"
 
-#include "app/backupfile.h"
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/backupfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>

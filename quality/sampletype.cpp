@@ -1,6 +1,6 @@
 #include "quality/sampletype.h"
 
-#include "app/textfile.h"
+#include "base/textfile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "records/datatablebytes.h"
 
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "records/tablenumber.h"
 
 #include <algorithm>

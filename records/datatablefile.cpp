@@ -1,6 +1,6 @@
 #include "records/datatablefile.h"
 
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "records/datatablebytes.h"
 
 #include <algorithm>

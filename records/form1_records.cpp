@@ -4,7 +4,7 @@
 // the controller.
 #include "app/form1.h"
 #include "app/guard.h"
-#include "app/misc.h"
+#include "base/misc.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"
 #include "evaluation/evaluationcontroller.h"

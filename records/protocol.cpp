@@ -1,7 +1,7 @@
 #include "records/protocol.h"
 
-#include "app/misc.h"
-#include "app/textfile.h"
+#include "base/misc.h"
+#include "base/textfile.h"
 
 namespace {
 

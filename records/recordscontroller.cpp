@@ -3,13 +3,13 @@
 // command line, the working folders and the backups of the chart.
 #include "records/recordscontroller.h"
 
-#include "app/appdirs.h"
-#include "app/backupfile.h"
+#include "base/appdirs.h"
+#include "base/backupfile.h"
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/errors.h"
-#include "app/samplename.h"
-#include "app/timestamp.h"
+#include "base/errors.h"
+#include "base/samplename.h"
+#include "base/timestamp.h"
 #include "chart/fastgraph.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"

@@ -1,9 +1,9 @@
 // The records controller's protocol page: header and data lines from what the
 // window shows, saving, loading and deleting, and the protocol's part of
 // ending the program.
-#include "app/backupfile.h"
+#include "base/backupfile.h"
 #include "app/dialogs.h"
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/diagramfile.h"
 #include "chart/fastgraph.h"
 #include "evaluation/results.h"

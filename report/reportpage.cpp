@@ -1,6 +1,6 @@
 #include "report/reportpage.h"
 
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "report/printlabels.h"
 

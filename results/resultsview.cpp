@@ -1,6 +1,6 @@
 #include "results/resultsview.h"
 
-#include "app/fieldnumber.h"
+#include "base/fieldnumber.h"
 #include "quality/sampletype.h"
 
 #include <QDateTime>

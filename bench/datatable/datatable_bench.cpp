@@ -3,7 +3,7 @@
 // runs it, the line-based reader and writer they replaced,
 // the number parsers and formatters measured for the rows, and cat of the
 // same file. Run: build/default/bench/datatable/bench_datatable
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "cli/measurementload.h"
 #include "evaluation/chartevaluation.h"

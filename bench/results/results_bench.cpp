@@ -2,7 +2,7 @@
 // 10^6 records, one insert with a spectrum, the import rate of data tables.
 // Run: build/default/bench/results/bench_results (PostgreSQL too with
 // QUARVEX_TEST_PG_URL=$(scripts/pgcluster.sh url DIR)).
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "chart/diagramfile.h"
 #include "cli/resultrecordfile.h"

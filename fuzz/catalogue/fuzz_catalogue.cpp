@@ -2,8 +2,8 @@
 // must be reported or the file refused; nothing may crash or allocate without
 // bound. Every record read must be storable, and the records written back
 // must read back the same and whole.
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 #include "quality/cataloguefile.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // allocate beyond the input; the byte reader, whole and in pieces, must give
 // exactly what the line reader gives, and what was read must write (both ways, to the same bytes)
 // and read back the same.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "records/datatable.h"
 #include "records/datatablebytes.h"
 

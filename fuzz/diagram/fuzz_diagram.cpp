@@ -3,7 +3,7 @@
 // to counts the file claims. Whatever was loaded, also part of a damaged
 // file, is rendered as the window and the picture export render it. A file
 // that loads must save and load again to the same bytes.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/diagramfile.h"
 #include "chart/emf/emfdevice.h"
 #include "chart/chartmodel.h"

@@ -4,7 +4,7 @@
 // is refused when the saved file has grown to the limit).
 // An input starting with a byte below 16 is padded to 31736 bytes and more,
 // so that the size limit is crossed.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "records/protocol.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/appdirs.h"
-#include "app/errors.h"
+#include "base/appdirs.h"
+#include "base/errors.h"
 #include "app/guard.h"
-#include "app/textfile.h"
-#include "app/timestamp.h"
+#include "base/textfile.h"
+#include "base/timestamp.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/scripteddialogs.h"
 

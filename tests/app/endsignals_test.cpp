@@ -1,7 +1,7 @@
 // The signals that end the program: caught and delivered on the event loop,
 // and the real program ending on SIGTERM or SIGHUP with its backups written.
-#include "app/endsignals.h"
-#include "app/textfile.h"
+#include "base/endsignals.h"
+#include "base/textfile.h"
 #include "chart/chartdesign.h"
 #include "chart/fastgraph.h"
 

@@ -1,7 +1,7 @@
 // The number fields of the real window, connected to the simulated analyzer
 // "sim0": a decimal comma typed into a field is read exactly as a point; what
 // the window sends, logs, computes and writes back into the field uses ".".
-#include "app/misc.h"
+#include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "tests/instrument/measuringform.h"
 

@@ -2,7 +2,7 @@
 // and states, the session's start values and working folders, the layout at
 // 800 x 600, and the exit handlers with the Enter key.
 #include "app/controls.h"
-#include "app/errors.h"
+#include "base/errors.h"
 #include "app/form1.h"
 #include "app/session.h"
 #include "chart/fastgraph.h"

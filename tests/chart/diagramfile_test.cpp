@@ -1,6 +1,6 @@
 // The binary diagram file: layout, round trip, damaged and short files,
 // failed saves.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/diagramfile.h"
 #include "chart/fastgraph.h"
 

@@ -1,6 +1,6 @@
 // Picture export of a chart: bitmap, JPEG and enhanced metafile, and what an
 // export must leave alone.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/emf/emfdevice.h"
 #include "chart/emf/emfrecord.h"
 #include "chart/fastgraph.h"

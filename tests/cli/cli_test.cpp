@@ -1,6 +1,6 @@
 // quarvex-cli: info, export and convert of diagram files.
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
 #include "cli/clitable.h"

@@ -1,6 +1,6 @@
 // quarvex-cli with data tables: totext and fromtext, and info, export and
 // evaluate reading a data table as they read a diagram.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
 #include "tests/cli/clirun.h"

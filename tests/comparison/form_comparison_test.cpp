@@ -1,7 +1,7 @@
 // The comparison page on the real window: slots filled from diagrams and data
 // tables, the curve kind and the slot switches, the range fields, a new set,
 // the set saved as a picture and the eleventh curve.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "comparison/curveslots.h"
 #include "records/datatable.h"
 #include "tests/instrument/measuringform.h"

@@ -1,7 +1,7 @@
 // "Coupling Factor" and the mode list on the real window: against the
 // simulated analyzer's default sample, and on small fixtures for the
 // refusals, the question about too few points and the markers.
-#include "app/misc.h"
+#include "base/misc.h"
 #include "app/session.h"
 #include "cli/clicommands.h"
 #include "evaluation/coupling.h"

@@ -1,7 +1,7 @@
 // The mouse on the measurement chart of the real window: press, move and
 // release events on the offscreen chart for the cursor line, the rubber-band
 // zoom, zooming out and the manual pick of "Coupling Factor Manual".
-#include "app/misc.h"
+#include "base/misc.h"
 #include "app/session.h"
 #include "evaluation/coupling.h"
 #include "tests/instrument/measuringform.h"

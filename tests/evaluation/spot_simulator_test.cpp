@@ -1,6 +1,6 @@
 // "CT / eps / tand" against the simulated analyzer's default sample: C and
 // tan delta agree with the model at the spot frequency actually measured.
-#include "app/misc.h"
+#include "base/misc.h"
 #include "app/session.h"
 #include "evaluation/spot.h"
 #include "simulator/samplemodel.h"

@@ -2,7 +2,7 @@
 // the analyzer settings against the in-process simulated analyzer "sim0"
 // (sweeps take no time). Connecting waits a real second for the analyzer to
 // settle, so one connected window serves the tests of a suite.
-#include "app/misc.h"
+#include "base/misc.h"
 #include "instrument/sicl.h"
 #include "instrument/simlink.h"
 #include "simulator/server.h"

@@ -1,8 +1,8 @@
 // The catalogue file: creation, reading with its limits, and the change that
 // writes the working copy, keeps the old file in the backup folder and puts
 // the new one in place — also when a step fails.
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 #include "quality/cataloguefile.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/ordinaryuser.h"

@@ -2,7 +2,7 @@
 // colours, a type that is not selected, and the warning box.
 #include "tests/quality/qualityform.h"
 
-#include "app/misc.h"
+#include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "records/measurementfile.h"
 

@@ -1,7 +1,7 @@
 // The "Quality Control" box of the "Sample" page in the real window: loading
 // the list, choosing and typing a type, the value fields, adding, replacing
 // and deleting with their questions, and the catalogue's backups and failures.
-#include "app/timestamp.h"
+#include "base/timestamp.h"
 #include "tests/quality/qualityform.h"
 #include "tests/support/ordinaryuser.h"
 

@@ -4,7 +4,7 @@
 // type and leave fields as a user does.
 #include "app/form1.h"
 #include "app/session.h"
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "quality/sampletype.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/tempdir.h"

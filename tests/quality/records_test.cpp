@@ -1,7 +1,7 @@
 // Records of the sample-type catalogue: eight lines each, read from and
 // written as Windows-1252 text; damage stops the reading; adding, replacing
 // and deleting with their questions.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "quality/catalogueedit.h"
 #include "quality/sampletype.h"
 

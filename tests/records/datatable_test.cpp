@@ -1,6 +1,6 @@
 // The data table's text: the 16-character numbers, the 20 header lines with
 // their fixed texts, Windows-1252 and CR LF, and the strict reader.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "records/datatable.h"
 #include "tests/support/tempdir.h"
 

@@ -1,7 +1,7 @@
 // The byte-level reader and writer of data tables against the line-based
 // ones: the same rows, header, bad line and bytes for every input.
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 #include "records/datatablebytes.h"
 #include "records/datatablefile.h"
 #include "records/tablenumber.h"

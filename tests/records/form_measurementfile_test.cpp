@@ -2,7 +2,7 @@
 // command line, on the real window with scripted dialogs.
 #include "app/form1.h"
 #include "app/session.h"
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "records/measurementfile.h"
 #include "tests/instrument/measuringform.h"

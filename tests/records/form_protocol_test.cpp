@@ -5,7 +5,7 @@
 #include "tests/instrument/measuringform.h"
 
 #include "app/qtdialogs.h"
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "tests/support/backupnames.h"
 #include "tests/support/modalanswer.h"
 

@@ -1,6 +1,6 @@
 // LoadMeasurement: a data table or a diagram into a chart model, as "Open...",
 // the comparison set and quarvex-cli load them.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chartmodel.h"
 #include "records/datatablefile.h"
 #include "records/measurementload.h"

@@ -1,6 +1,6 @@
 // quarvex-cli report: the report of a data table or diagram as a PDF file,
 // with what the file carries and what the options give.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
 #include "records/datatable.h"

@@ -1,6 +1,6 @@
 // The report's page as data: frame, dividing lines, the blocks' places, the
 // values, the quality-control block, the chart's place and the labels.
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "report/printlabels.h"
 #include "report/reportlayout.h"
 

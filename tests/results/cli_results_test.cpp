@@ -2,7 +2,7 @@
 // files, searches and their outputs, two programs writing at once.
 #include "backends.h"
 
-#include "app/textfile.h"
+#include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "cli/clicommands.h"
 #include "evaluation/spot.h"

@@ -2,7 +2,7 @@
 // measurement of the simulated analyzer stores the sample as shown, waits in
 // the outbox while the server is away, and a database the program cannot use
 // is reported in the instrument log while the protocol goes on.
-#include "app/misc.h"
+#include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "evaluation/bvdfittext.h"
 #include "evaluation/fitdialog.h"

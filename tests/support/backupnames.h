@@ -1,7 +1,7 @@
 #pragma once
 // Files under the backup names of the coming seconds, so that backups made
 // meanwhile find their first names taken, as two backups within one second do.
-#include "app/timestamp.h"
+#include "base/timestamp.h"
 
 #include <QFile>
 #include <QStringList>

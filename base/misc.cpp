@@ -1,7 +1,7 @@
-#include "app/misc.h"
+#include "base/misc.h"
 
-#include "app/decimalscan.h"
-#include "app/errors.h"
+#include "base/decimalscan.h"
+#include "base/errors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "app/textfile.h"
+#include "base/textfile.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "app/samplename.h"
+#include "base/samplename.h"
 
 QString FileSafeName(const QString& name) {
     static const QString forbidden = QStringLiteral("\"*/:<>?\\|");

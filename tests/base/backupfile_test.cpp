@@ -1,7 +1,7 @@
 // Backup files: names with the number after the time stamp, never replacing
 // a file, and shortened to what the file system takes.
-#include "app/backupfile.h"
-#include "app/errors.h"
+#include "base/backupfile.h"
+#include "base/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/backupfile.h"
+#include "base/backupfile.h"
 
-#include "app/errors.h"
-#include "app/textfile.h"
+#include "base/errors.h"
+#include "base/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "app/fieldnumber.h"
+#include "base/fieldnumber.h"
 
-#include "app/misc.h"
-#include "app/numread.h"
+#include "base/misc.h"
+#include "base/numread.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/appdirs.h"
+#include "base/appdirs.h"
 
 #include <QDir>
 #include <QFileInfo>

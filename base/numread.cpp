@@ -1,7 +1,7 @@
-#include "app/numread.h"
+#include "base/numread.h"
 
-#include "app/decimalscan.h"
-#include "app/errors.h"
+#include "base/decimalscan.h"
+#include "base/errors.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/decimalscan.h"
+#include "base/decimalscan.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "app/errors.h"
-#include "app/fieldnumber.h"
-#include "app/misc.h"
+#include "base/errors.h"
+#include "base/fieldnumber.h"
+#include "base/misc.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -192,7 +192,7 @@ TEST(FileSizeKB, UnreadableFileRaises) {
 
 } // namespace
 
-#include "app/numread.h"
+#include "base/numread.h"
 
 namespace {
 

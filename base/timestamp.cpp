@@ -1,4 +1,4 @@
-#include "app/timestamp.h"
+#include "base/timestamp.h"
 
 #include <cstdio>
 
