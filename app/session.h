@@ -6,6 +6,7 @@
 #include "evaluation/graphstate.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"
+#include "measurement/measurement.h"
 #include "quality/qualitystate.h"
 #include "records/recordsstate.h"
 
@@ -16,6 +17,9 @@ struct Session {
     GraphState graph;         // the measurement chart's mouse state
     QualityState quality;     // nominal values and tolerances
     RecordsState records;     // protocol and working folders
+    // The measurement the "Measurement" page shows: set by a new spectrum,
+    // more points and an opened file or record; stored by "Add Measured Data".
+    Measurement shown;
 
     // Start values that do not depend on the window's fields. The oscillator
     // level and bias come from the fields' texts; TForm1::FormCreate sets them.

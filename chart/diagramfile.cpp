@@ -4,6 +4,7 @@
 #include "base/textfile.h"
 #include "chart/chartmodel.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -259,6 +260,29 @@ void Read(ChartModel& chart, QIODevice& in, const QString& fileName) {
     const std::int32_t lines = r.I32();
     for (std::int32_t i = 0; i < lines; ++i)
         chart.Comments.append(r.ShortString(kCommentLength));
+}
+
+QByteArray ToBytes(const ChartModel& chart, const QString& name) {
+    // room for the points (two doubles each) and the header at once: grown
+    // step by step, the buffer was copied over and over
+    qsizetype points = 0;
+    for (int n = 1; n <= kSeriesCount; ++n)
+        points += static_cast<qsizetype>(chart.Series[n].Points.size());
+    QByteArray bytes;
+    bytes.reserve(points * kPointSize + 4096);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Write(chart, buffer, name);
+    buffer.close();
+    return bytes;
+}
+
+void FromBytes(ChartModel& chart, const QByteArray& bytes, const QString& name) {
+    chart.ClearAll();
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    Read(chart, in, name);
 }
 
 } // namespace diagram

@@ -5,6 +5,7 @@
 // 62 + 16 x count bytes for each series with points, then the comment lines.
 // ChartModel::SaveToFile and LoadFromFile are built on the two functions here.
 
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
@@ -32,5 +33,11 @@ void Write(const ChartModel& chart, QIODevice& out, const QString& fileName);
 // stays in the chart. Length bytes above a string's maximum read as the
 // maximum; memory grows only with the data actually present.
 void Read(ChartModel& chart, QIODevice& in, const QString& fileName);
+
+// The same on bytes in memory (a stored record's spectrum): the chart as a
+// diagram file's bytes, and bytes read into a chart whose series are cleared
+// first. `name` names them in messages.
+QByteArray ToBytes(const ChartModel& chart, const QString& name);
+void FromBytes(ChartModel& chart, const QByteArray& bytes, const QString& name);
 
 } // namespace diagram

@@ -71,10 +71,10 @@ int MeasureCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
                 throw CliUsageError(QString("--%1 is for the record: only with --record").arg(text));
     // an unknown type ends the command before anything is measured
     const std::optional<SampleType> type = record ? RecordTypeOf(args) : std::nullopt;
-    MeasureConditions used;
-    const int rc = Measure(args, out, err, interrupted, record ? &used : nullptr);
+    Measurement measured;
+    const int rc = Measure(args, out, err, interrupted, record ? &measured : nullptr);
     if (rc == kCliStopped && interruptSignal != 0) return 128 + interruptSignal;
-    if (rc == kCliOk && record) return RecordMeasurement(args, args.Text("out"), used, type, out, err);
+    if (rc == kCliOk && record) return RecordMeasurement(args, args.Text("out"), measured, type, out, err);
     return rc;
 }
 

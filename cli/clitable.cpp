@@ -37,6 +37,12 @@ bool IsAveraging(const QString& text) {
     return v && *v == static_cast<int>(*v) && *v >= 1 && *v <= 256;
 }
 
+// A sweep's points as analyzers take them: 2 to 1601.
+bool IsSweepPoints(const QString& text) {
+    const auto v = CliNumber(text);
+    return v && *v == static_cast<int>(*v) && *v >= 2 && *v <= 1601;
+}
+
 bool IsDensity(const QString& text) {
     const auto v = CliNumber(text);
     return v && *v >= kMinDensity && *v <= kMaxDensity;
@@ -338,10 +344,10 @@ const std::vector<CliCommand>& CliCommandTable() {
          .Run = ConstantsCommand},
         {.Name = "measure",
          .Synopsis = {"measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]",
-                      "[--spot KHZ] --out FILE.dia [--record [--sample NAME] [--type T]",
+                      "[--points N] [--spot KHZ] --out FILE.dia [--record [--sample NAME] [--type T]",
                       "[--catalogue FILE] [--material M] [--operator O] [--notes TEXT] [--db URL]]"},
          .Help = "  measure --connect ADDRESS [--from KHZ --to KHZ] [--average N] [--more]\n"
-                 "          [--spot KHZ] --out FILE.dia\n"
+                 "          [--points N] [--spot KHZ] --out FILE.dia\n"
                  "                                    read a new spectrum from the analyzer as\n"
                  "                                    \"Read New Spectrum\" does, its spot point\n"
                  "                                    (at 1 kHz unless --spot says otherwise)\n"
@@ -353,7 +359,10 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    --from/--to set the shown range as the\n"
                  "                                    range fields do; --more reads 401 more\n"
                  "                                    points in it; --average sets the point\n"
-                 "                                    averaging first. No fixture compensation.\n"
+                 "                                    averaging first; --points N sweeps N\n"
+                 "                                    points instead of 401 (as many as the\n"
+                 "                                    analyzer takes: the 4294A up to 801).\n"
+                 "                                    No fixture compensation.\n"
                  "                                    Progress goes to standard error when it\n"
                  "                                    is a terminal; Ctrl-C or SIGTERM stops\n"
                  "                                    the measurement and writes nothing\n"
@@ -383,6 +392,10 @@ const std::vector<CliCommand>& CliCommandTable() {
                       .Needs = "needs a whole number 1 to 256",
                       .Accepts = IsAveraging},
                      Switch("more"),
+                     {.Name = "points",
+                      .ValueName = "N",
+                      .Needs = "needs a whole number 2 to 1601",
+                      .Accepts = IsSweepPoints},
                      {.Name = "spot",
                       .ValueName = "KHZ",
                       .Needs = "needs a frequency in kHz above 0, e.g. 1.000",

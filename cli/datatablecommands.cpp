@@ -6,7 +6,7 @@
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
-#include "records/datatablechart.h"
+#include "measurement/datatablechart.h"
 #include "records/datatablefile.h"
 
 #include <QTextStream>

@@ -13,18 +13,19 @@
 int EvaluateCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ChartEvaluationRequest request;
     if (args.Has("mode")) request.Mode = CliModes().at(args.Text("mode"));
-    request.FromKHz = args.Number("from");
-    request.ToKHz = args.Number("to");
     request.SpotKHz = args.Number("spot").value_or(request.SpotKHz);
     request.DistanceMM = args.Number("distance");
     request.AreaMM2 = args.Number("area");
     const QStringList& files = args.Files;
 
     ChartModel chart;
-    LoadMeasurement(chart, files[0]);
+    const Measurement m = LoadMeasurement(chart, files[0], request.SpotKHz);
+    const SearchWindow window = FileSearchWindow(chart, files[0]);
+    request.FromKHz = args.Number("from") ? args.Number("from") : window.FromKHz;
+    request.ToKHz = args.Number("to") ? args.Number("to") : window.ToKHz;
     ChartEvaluation e;
     try {
-        e = EvaluateChart(chart, request);
+        e = EvaluateMeasurement(m, request);
     } catch (const EvaluationRefused& refused) {
         err << "quarvex-cli: " << files[0] << ": " << refused.what() << "\n";
         return kCliFailed;
@@ -44,7 +45,7 @@ int EvaluateCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     for (const auto& [name, mode] : CliModes())
         if (mode == request.Mode) o["mode"] = name;
     if (e.Spot) {
-        o["spot_kHz"] = request.SpotKHz;
+        o["spot_kHz"] = m.Spot->FrequencyKHz;
         o["c_nF"] = e.Spot->CapacitanceNF;
         o["tan_delta_e4"] = e.Spot->LossTangentE4;
     }

@@ -4,6 +4,7 @@
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measurementload.h"
+#include "measurement/measurementchart.h"
 #include "evaluation/bvdfit.h"
 
 #include <QJsonDocument>
@@ -33,7 +34,7 @@ int FitCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     request.ToKHz = to ? *to : chart.XAxis.Max;
     BvdFit fit;
     try {
-        fit = FitBvd(chart.Series[3].Points, chart.Series[4].Points, request);
+        fit = FitBvd(TracePoints(chart, Trace::RawZ), TracePoints(chart, Trace::RawTheta), request);
     } catch (const BvdFitRefused& refused) {
         err << "quarvex-cli: " << files[0] << ": " << refused.what() << "\n";
         return kCliFailed;

@@ -6,9 +6,9 @@
 #include "evaluation/results.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
-#include "instrument/measurechart.h"
 #include "instrument/measuring.h"
 #include "instrument/siclobject.h"
+#include "measurement/measurementchart.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -26,6 +26,7 @@ struct MeasureOptions {
     QString Address;
     std::optional<double> From, To;
     std::optional<int> Average;
+    std::optional<int> Points;
     bool More = false;
     double SpotKHz = 1; // the spot frequency, as the window's field holds it at start
     QString Out;
@@ -67,30 +68,17 @@ class CliHost : public acquisition::Host {
     bool terminal_;
 };
 
-// The averaging, oscillator level and bias in force, as the analyzer answers.
-MeasureConditions ReadConditions(const hp4294::Device& device) {
-    double averaging = 0, factor = 1, bias = 0, biasOn = 0;
-    MeasureConditions c;
-    QueryReal(device, "PAVER", averaging);
-    QueryReal(device, "PAVERFACT", factor);
-    QueryReal(device, "POWE", c.OscLevelV);
-    QueryReal(device, "DCO", biasOn);
-    QueryReal(device, "DCV", bias);
-    c.Averaging = averaging != 0 ? static_cast<int>(std::lround(factor)) : 1;
-    c.BiasV = biasOn != 0 ? bias : 0;
-    return c;
-}
-
 } // namespace
 
 int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const std::atomic<bool>& stop,
-            MeasureConditions* used) {
+            Measurement* measured) {
     MeasureOptions o;
     o.Address = args.Text("connect");
     o.From = args.Number("from");
     o.To = args.Number("to");
     if (args.Has("average")) o.Average = static_cast<int>(*args.Number("average"));
     o.More = args.Has("more");
+    if (args.Has("points")) o.Points = static_cast<int>(*args.Number("points"));
     o.SpotKHz = args.Number("spot").value_or(o.SpotKHz);
     o.Out = args.Text("out");
     if (QFileInfo(o.Out).suffix().toLower() != "dia")
@@ -106,12 +94,25 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
     std::vector<acquisition::Sweep> overview, more;
     acquisition::SpotReading spot;
     acquisition::Display display;
+    acquisition::Applied applied; // the analyzer's own settings after its preset
     bool rangeKnown = false;
     const bool completed = acquisition::Execute(run, [&](acquisition::Run& r) {
         acquisition::Connect(r, sicl, gpibAddress, 0, connection);
         rangeKnown = connection.Found && connection.DeviceStopKHz > connection.DeviceStartKHz;
         if (!rangeKnown) return;
-        if (o.Average) acquisition::ApplySettings(r, acquisition::Settings{*o.Average, 0.5, 0});
+        if (o.Points) {
+            // the analyzer's point count, as it took it (it may hold fewer);
+            // its traces then hold as many values
+            SendCommand(r.Device, "POIN " + std::to_string(*o.Points));
+            double points = *o.Points;
+            QueryReal(r.Device, "POIN", points);
+            r.CheckStop();
+            r.Points = std::clamp(static_cast<int>(std::lround(points)), 2, 1601);
+        }
+        if (o.Average) {
+            applied.Values.Averaging = *o.Average;
+            acquisition::ApplySettings(r, applied.Values);
+        }
         // as the window shows it after connecting: "|Z| - theta", log |Z|,
         // the analyzer's whole range
         display.ParamIndex = 1;
@@ -132,7 +133,6 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
             acquisition::ShowSpan(r.Device, display.SpanStart, display.SpanStop);
         }
         if (o.More) more = acquisition::MorePoints(r, display);
-        if (used) *used = ReadConditions(r.Device);
     });
     sicl.CloseDevice(connection.Id);
 
@@ -156,20 +156,13 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
     ChartModel chart;
     ApplyMeasurementChartDesign(chart);
     ApplyMeasurementChartStart(chart);
-    for (const auto* sweeps : {&overview, &more})
-        for (const acquisition::Sweep& sweep : *sweeps)
-            AddSweepToRawSeries(chart, sweep);
-    // the spot point carries the spot values in the spectrum, when they were measured
-    if (spot.ZOhm != 0 && spot.ThetaDeg != 0) {
-        chart.AddPoint(3, o.SpotKHz, spot.ZOhm);
-        chart.AddPoint(4, o.SpotKHz, spot.ThetaDeg);
-    }
-    chart.SortSeries(3);
-    chart.SortSeries(4);
-    ShowParameterPair(chart, display.ParamIndex, kStartDistanceMM, kStartAreaMM2);
+    Measurement m = acquisition::MakeMeasurement(overview, acquisition::SpotAt(o.SpotKHz, spot), chart.Title, applied);
+    acquisition::AddSweeps(m, more);
+    ShowMeasurement(chart, m, PairView{display.ParamIndex, kStartDistanceMM, kStartAreaMM2});
     // the span shown: the zoom entry, which is the range given, if any
     chart.XAxis.Min = display.ShownStart;
     chart.XAxis.Max = display.ShownStop;
     chart.SaveToFile(o.Out);
+    if (measured) *measured = std::move(m);
     return 0;
 }

@@ -5,8 +5,8 @@
 #include "chart/modeldesign.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "instrument/measurechart.h"
-#include "records/measurementload.h"
+#include "measurement/measurementchart.h"
+#include "measurement/measurementload.h"
 #include "report/printlabels.h"
 #include "report/reportpage.h"
 

@@ -5,8 +5,9 @@
 #include "chart/modeldesign.h"
 #include "cli/cliargs.h"
 #include "evaluation/chartevaluation.h"
-#include "instrument/measurechart.h"
-#include "records/measurementload.h"
+#include "measurement/measurementchart.h"
+#include "results/recordbuilder.h"
+#include "measurement/measurementload.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -21,22 +22,6 @@ QByteArray ReadAll(const QString& fileName) {
     if (!f.open(QIODevice::ReadOnly))
         throw RecordFileError(fileName.toStdString() + ": " + f.errorString().toStdString());
     return f.readAll();
-}
-
-// The chart as a diagram file's bytes.
-QByteArray DiagramBytes(const ChartModel& chart, const QString& fileName) {
-    // room for the points (two doubles each) and the header at once: grown
-    // step by step, the buffer was copied over and over
-    qsizetype points = 0;
-    for (int n = 1; n <= kSeriesCount; ++n)
-        points += static_cast<qsizetype>(chart.Series[n].Points.size());
-    QByteArray bytes;
-    bytes.reserve(points * 2 * qsizetype(sizeof(double)) + 4096);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    diagram::Write(chart, buffer, fileName);
-    buffer.close();
-    return bytes;
 }
 
 // The lines of a text, whatever its line ends.
@@ -77,14 +62,8 @@ std::optional<qint64> TableTime(const DataTableHeader& h) {
 } // namespace
 
 ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
-    ResultRecord r;
-    r.Id = NewRecordId();
-    r.Station = StationName();
     const QFileInfo info(fileName);
-    r.Source = info.absoluteFilePath();
-    r.TimeMs = info.lastModified().toMSecsSinceEpoch();
     const QByteArray bytes = ReadAll(fileName); // read once: hashed, then loaded
-    r.SourceHash = ContentHash(bytes);
 
     const MeasurementKind kind = MeasurementKindOf(fileName);
     ChartModel chart;
@@ -99,69 +78,71 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         throw RecordFileError(fileName.toStdString() + ": " + e.what());
     }
     if (loaded.BadLine) throw RecordFileError(BadRowText(loaded, fileName));
-    if (kind == MeasurementKind::DataTable && chart.Series[1].Points.empty())
+    if (kind == MeasurementKind::DataTable && !ShowsSpectrum(chart))
         throw RecordFileError(fileName.toStdString() + ": no rows: the file ends at line " +
                               std::to_string(LineCount(bytes)));
 
+    Measurement m = MeasurementOfLoaded(chart, loaded);
     ChartEvaluationRequest request;
+    MeasurementValues v;
+    v.Mode = QStringLiteral("kt");
+    qint64 timeMs = info.lastModified().toMSecsSinceEpoch();
     if (kind == MeasurementKind::DataTable) {
         ShowTableRange(chart);
+        // the results the window showed, as they stand
         const DataTableHeader& h = loaded.Header;
-        r.Operator = h.Operator;
-        r.Material = h.Material;
-        r.Sample = h.SampleName;
-        r.Notes = h.Notes;
-        r.Shape = h.Geometry;
-        r.DistanceMM = CaptionValue(h.DistanceMM);
-        r.AreaMM2 = CaptionValue(h.AreaMM2);
-        r.SpotKHz = CaptionValue(h.SpotKHz);
-        r.CNF = CaptionValue(h.Capacity);
-        r.TanDeltaE4 = CaptionValue(h.LossTangent);
-        r.EpsRel = CaptionValue(h.Permittivity);
-        r.FMinKHz = CaptionValue(h.FMin);
-        r.FMaxKHz = CaptionValue(h.FMax);
-        r.KEffPercent = CaptionValue(h.KEff);
-        r.KModePercent = CaptionValue(h.KMode);
-        r.QMech = RecordedQMech(CaptionValue(h.QMech));
+        v.SpotKHz = CaptionValue(h.SpotKHz);
+        v.CNF = CaptionValue(h.Capacity);
+        v.TanDeltaE4 = CaptionValue(h.LossTangent);
+        v.EpsRel = CaptionValue(h.Permittivity);
+        v.FMinKHz = CaptionValue(h.FMin);
+        v.FMaxKHz = CaptionValue(h.FMax);
+        v.KEffPercent = CaptionValue(h.KEff);
+        v.KModePercent = CaptionValue(h.KMode);
+        v.QMech = CaptionValue(h.QMech);
         const QString mode = h.ModeName.trimmed();
-        if (CliModes().count(mode)) {
-            r.Mode = mode;
-            request.Mode = CliModes().at(mode);
-        }
-        if (const auto t = TableTime(h)) r.TimeMs = *t;
+        if (CliModes().count(mode)) request.Mode = CliModes().at(mode);
+        v.Mode = CliModes().count(mode) ? mode : QString();
+        if (const auto t = TableTime(h)) timeMs = *t;
+        // |Z| at the table's f(min), as the window marks it on opening the table
+        if (v.FMinKHz) v.ZMinOhm = ZNear(m, *v.FMinKHz);
     } else {
         // the title a new measurement's chart starts with names no sample
         ChartModel design;
         ApplyMeasurementChartDesign(design);
-        if (chart.Title != design.Title) r.Sample = chart.Title;
-        r.Mode = "kt";
+        if (chart.Title != design.Title) m.Sample.Name = chart.Title;
+        request.FromKHz = chart.XAxis.Min;
+        request.ToKHz = chart.XAxis.Max;
     }
-    request.DistanceMM = r.DistanceMM;
-    request.AreaMM2 = r.AreaMM2;
+    request.DistanceMM = m.Sample.DistanceMM;
+    request.AreaMM2 = m.Sample.AreaMM2;
     if (!request.DistanceMM || !request.AreaMM2) request.DistanceMM = request.AreaMM2 = std::nullopt;
-    if (r.SpotKHz) request.SpotKHz = *r.SpotKHz;
     // the spot values, as the window computes them on opening, also where
     // no resonance is found (a spectrum over the analyzer's whole range)
-    const SpotEvaluation spot = EvaluateSpot(chart, request);
+    const SpotEvaluation spot = EvaluateSpot(m, request);
     if (spot.Spot) {
-        if (!r.CNF) r.CNF = spot.Spot->CapacitanceNF;
-        if (!r.TanDeltaE4) r.TanDeltaE4 = spot.Spot->LossTangentE4;
-        if (!r.SpotKHz) r.SpotKHz = request.SpotKHz;
+        if (!v.CNF) v.CNF = spot.Spot->CapacitanceNF;
+        if (!v.TanDeltaE4) v.TanDeltaE4 = spot.Spot->LossTangentE4;
+        if (!v.SpotKHz) v.SpotKHz = m.Spot->FrequencyKHz;
     }
-    if (!r.EpsRel) r.EpsRel = spot.PermittivityRel;
+    if (!v.EpsRel) v.EpsRel = spot.PermittivityRel;
     try {
-        const ChartEvaluation e = EvaluateChart(chart, request);
-        if (!r.FMinKHz) r.FMinKHz = e.Coupling.FMinKHz;
-        if (!r.FMaxKHz) r.FMaxKHz = e.Coupling.FMaxKHz;
-        r.ZMinOhm = e.Search.MinY;
-        if (!r.KEffPercent) r.KEffPercent = e.Coupling.KEffPercent;
-        if (!r.KModePercent) r.KModePercent = e.Coupling.KModePercent;
-        if (!r.QMech) r.QMech = RecordedQMech(e.Coupling.QMech);
+        const ChartEvaluation e = EvaluateMeasurement(m, request);
+        if (!v.FMinKHz) v.FMinKHz = e.Coupling.FMinKHz;
+        if (!v.FMaxKHz) v.FMaxKHz = e.Coupling.FMaxKHz;
+        if (!v.ZMinOhm) v.ZMinOhm = e.Search.MinY;
+        if (!v.KEffPercent) v.KEffPercent = e.Coupling.KEffPercent;
+        if (!v.KModePercent) v.KModePercent = e.Coupling.KModePercent;
+        if (!v.QMech) v.QMech = e.Coupling.QMech;
     } catch (const EvaluationRefused&) {
         // no resonance: its results stay missing
     }
-    r.Spectrum = kind == MeasurementKind::Diagram ? bytes : DiagramBytes(chart, fileName);
+    if (kind == MeasurementKind::Diagram && v.Mode.isEmpty()) v.Mode = QStringLiteral("kt");
 
+    ResultRecord r = RecordOf(m, v, kind == MeasurementKind::Diagram ? bytes : diagram::ToBytes(chart, fileName),
+                              timeMs, StationName());
+    r.Source = info.absoluteFilePath();
+    r.SourceHash = ContentHash(bytes);
     for (const auto& [field, text] : {std::pair{&r.Sample, texts.Sample},
                                       {&r.Type, texts.Type},
                                       {&r.Material, texts.Material},

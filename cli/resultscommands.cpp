@@ -107,13 +107,14 @@ int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     return Store(args, r, out, err);
 }
 
-int RecordMeasurement(const CliArgs& args, const QString& fileName, const MeasureConditions& used,
+int RecordMeasurement(const CliArgs& args, const QString& fileName, const Measurement& measured,
                       const std::optional<SampleType>& type, QTextStream& out, QTextStream& err) {
     ResultRecord r = RecordFromFile(fileName, TextsOf(args));
     if (type) ApplyRecordType(r, *type);
-    r.Averaging = args.Has("average") ? static_cast<int>(*args.Number("average")) : used.Averaging;
-    r.OscLevelV = used.OscLevelV;
-    r.BiasV = used.BiasV;
+    // what the analyzer measured under, which the diagram does not carry
+    r.Averaging = measured.Conditions.Averaging;
+    r.OscLevelV = measured.Conditions.OscLevelV;
+    r.BiasV = measured.Conditions.BiasV;
     r.SourceHash.clear();
     r.Source.clear();
     r.TimeMs = QDateTime::currentMSecsSinceEpoch();

@@ -23,7 +23,7 @@ int ResultsOpenCommand(const CliArgs& args, QTextStream& out, QTextStream& err);
 constexpr int kImportBatch = 250;
 
 class ResultsDb;
-struct MeasureConditions;
+struct Measurement;
 struct SampleType;
 
 // What an import did: files stored, files whose content was there already,
@@ -40,7 +40,7 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
 // Stores the measurement just saved to `fileName` as a record with the
 // texts of args, the analyzer settings it ran with and the sample type
 // looked up before measuring, if any (measure --record).
-int RecordMeasurement(const CliArgs& args, const QString& fileName, const MeasureConditions& used,
+int RecordMeasurement(const CliArgs& args, const QString& fileName, const Measurement& measured,
                       const std::optional<SampleType>& type, QTextStream& out, QTextStream& err);
 
 // Whether the text is a date (YYYY-MM-DD) or a local date and time (YYYY-MM-DDTHH:MM[:SS]).

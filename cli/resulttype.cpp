@@ -1,11 +1,9 @@
 #include "cli/resulttype.h"
 
 #include "base/appdirs.h"
-#include "base/fieldnumber.h"
 #include "cli/cliargs.h"
 #include "quality/catalogueedit.h"
 #include "quality/cataloguefile.h"
-#include "quality/verdict.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +18,6 @@ QString WindowProgramPath() {
     const QString beside = dir + QStringLiteral("/quarvex");
     const QString built = QDir::cleanPath(dir + QStringLiteral("/../app/quarvex"));
     return QFileInfo::exists(beside) || !QFileInfo::exists(built) ? beside : built;
-}
-
-std::optional<RecordVerdict> RecordVerdictOf(Verdict v) {
-    if (v == Verdict::OK) return RecordVerdict::OK;
-    if (v == Verdict::Defect) return RecordVerdict::Defect;
-    return std::nullopt;
 }
 
 } // namespace
@@ -59,18 +51,4 @@ SampleType FindRecordType(const QString& catalogue, const QString& name) {
         throw RecordTypeError(
             QString("the catalogue %1 holds no type \"%2\"").arg(catalogue, name).toStdString());
     return *type;
-}
-
-void ApplyRecordType(ResultRecord& r, const SampleType& type) {
-    const auto value = [](const QString& text) { return FieldReal(text.toStdString()); };
-    r.Type = type.Name;
-    r.CNominalNF = value(type.CapNominal);
-    r.CTolNF = value(type.CapTol);
-    r.TanNominalE4 = value(type.TanNominal);
-    r.TanTolE4 = value(type.TanTol);
-    r.KNominalPercent = value(type.KNominal);
-    r.KTolPercent = value(type.KTol);
-    r.VerdictC = RecordVerdictOf(Judge(r.CNF, *r.CNominalNF, *r.CTolNF));
-    r.VerdictTan = RecordVerdictOf(Judge(r.TanDeltaE4, *r.TanNominalE4, *r.TanTolE4));
-    r.VerdictK = RecordVerdictOf(Judge(r.KEffPercent, *r.KNominalPercent, *r.KTolPercent));
 }

@@ -4,7 +4,7 @@
 // them and the three verdicts, judged as the window judges them.
 
 #include "quality/sampletype.h"
-#include "results/resultrecord.h"
+#include "results/recordbuilder.h"
 
 #include <QString>
 #include <optional>
@@ -28,7 +28,3 @@ std::optional<SampleType> RecordTypeOf(const CliArgs& args);
 // in the window finds it). Throws RecordTypeError when the catalogue cannot
 // be read or holds no such type.
 SampleType FindRecordType(const QString& catalogue, const QString& name);
-
-// The type's name and tolerances into the record, and the verdicts of its
-// C, tan delta and keff against them (none where not judged).
-void ApplyRecordType(ResultRecord& r, const SampleType& type);

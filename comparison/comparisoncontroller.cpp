@@ -7,13 +7,12 @@
 #include "chart/fastgraph.h"
 #include "chart/pens.h"
 #include "chart/savepicture.h"
-#include "records/measurementload.h"
+#include "measurement/measurementload.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 ComparisonController::ComparisonController(Dialogs& dialogs, FileDialogRequest& openDialog,
                                            FileDialogRequest& saveDialog, const ComparisonControls& controls)
@@ -64,11 +63,16 @@ std::optional<int> ComparisonController::FreeSlot() {
 }
 
 void ComparisonController::AddFile(const QString& fileName, MeasurementKind kind, const QString& caption) {
-    const std::optional<int> slot = FirstFreeSlot(*c_.Chart);
-    if (!slot) return;
+    if (!FirstFreeSlot(*c_.Chart)) return;
     ChartModel loaded;
     const LoadedMeasurement m = LoadMeasurement(loaded, fileName, kind);
     if (m.BadLine) throw EConvertError(BadRowText(m, fileName));
+    AddLoaded(loaded, caption);
+}
+
+void ComparisonController::AddLoaded(const ChartModel& loaded, const QString& caption) {
+    const std::optional<int> slot = FirstFreeSlot(*c_.Chart);
+    if (!slot) return;
     TFastGraph& chart = *c_.Chart;
     CopyCurvesToSlot(loaded, chart, *slot);
     const CurveKind shown = ShownKind();
@@ -80,9 +84,9 @@ void ComparisonController::AddFile(const QString& fileName, MeasurementKind kind
 
 void ComparisonController::AddSpectrum(const QByteArray& diagram, const QString& caption) {
     if (!FreeSlot()) return;
-    QTemporaryDir dir;
-    const QString file = WriteRecordDiagram(dir, diagram);
-    AddFile(file, MeasurementKind::Diagram, caption);
+    ChartModel loaded;
+    LoadMeasurementBytes(loaded, diagram, QStringLiteral("record.dia"), MeasurementKind::Diagram);
+    AddLoaded(loaded, caption);
     c_.Chart->Invalidate();
 }
 

@@ -5,12 +5,13 @@
 // forwards its handlers here.
 
 #include "comparison/curveslots.h"
-#include "records/measurementload.h"
+#include "measurement/measurementload.h"
 
 #include <QByteArray>
 #include <QString>
 #include <array>
 
+class ChartModel;
 class Dialogs;
 struct FileDialogRequest;
 class QCheckBox;
@@ -52,6 +53,8 @@ class ComparisonController {
     std::optional<int> FreeSlot();
     // The measurement file into the first free slot, its box captioned.
     void AddFile(const QString& fileName, MeasurementKind kind, const QString& caption);
+    // The raw traces of a loaded measurement into the first free slot.
+    void AddLoaded(const ChartModel& loaded, const QString& caption);
     QCheckBox* SlotBox(int slot) const; // slot 1 .. 10
     CurveKind ShownKind() const;
 

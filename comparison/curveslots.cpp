@@ -1,5 +1,7 @@
 #include "comparison/curveslots.h"
 
+#include "measurement/measurementchart.h"
+
 #include <algorithm>
 
 namespace {
@@ -45,8 +47,8 @@ std::optional<int> FirstFreeSlot(const ChartModel& chart) {
 }
 
 void CopyCurvesToSlot(const ChartModel& loaded, ChartModel& chart, int slot) {
-    const TFastPointList& z = loaded.Series[3].Points;
-    const TFastPointList& theta = loaded.Series[4].Points;
+    const std::span<const TFastPoint> z = TracePoints(loaded, Trace::RawZ);
+    const std::span<const TFastPoint> theta = TracePoints(loaded, Trace::RawTheta);
     for (std::size_t j = 0; j < z.size(); ++j) {
         chart.AddPoint(ImpedanceSeries(slot), z[j].X, z[j].Y);
         if (j < theta.size()) chart.AddPoint(PhaseSeries(slot), theta[j].X, theta[j].Y);

@@ -2,17 +2,11 @@
 
 #include "base/misc.h"
 #include "chart/chartmodel.h"
+#include "measurement/measurement.h"
+#include "measurement/measurementchart.h"
 
 #include <algorithm>
-
-namespace {
-
-std::span<const TFastPoint> Points(const ChartModel& chart, int series) {
-    const TFastPointList& p = chart.Series[series].Points;
-    return {p.data(), p.size()};
-}
-
-} // namespace
+#include <vector>
 
 void RefuseUnusableSearch(const MinMaxSearch& search) {
     if (!search.MinX || !search.MaxX) throw EvaluationRefused("No measured point inside the window!");
@@ -20,7 +14,15 @@ void RefuseUnusableSearch(const MinMaxSearch& search) {
 }
 
 MinMaxSearch SearchChart(const ChartModel& chart, double fromKHz, double toKHz) {
-    return FindMinMax(Points(chart, 1), fromKHz, toKHz);
+    return FindMinMax(TracePoints(chart, Trace::A), fromKHz, toKHz);
+}
+
+MinMaxSearch SearchSpectrum(const Measurement& m, double fromKHz, double toKHz) {
+    std::vector<TFastPoint> z;
+    z.reserve(m.Spectrum.size());
+    for (const SpectrumPoint& p : m.Spectrum)
+        z.push_back({p.FrequencyKHz, p.ZOhm});
+    return FindMinMax(z, fromKHz, toKHz);
 }
 
 CouplingResult CoupleSearch(const MinMaxSearch& search, VibrationMode mode, double capacitanceNF) {
@@ -29,7 +31,7 @@ CouplingResult CoupleSearch(const MinMaxSearch& search, VibrationMode mode, doub
 
 std::optional<ChartSearch> SearchChartWindow(const ChartModel& chart, const ChartEvaluationRequest& request,
                                              const SearchCheck& check) {
-    if (chart.Series[1].Points.empty()) throw EvaluationRefused("No Data!");
+    if (!ShowsSpectrum(chart)) throw EvaluationRefused("No Data!");
     ChartSearch s;
     s.FromKHz = request.FromKHz.value_or(chart.XAxis.Min);
     s.ToKHz = request.ToKHz.value_or(chart.XAxis.Max);
@@ -44,25 +46,32 @@ std::optional<ChartSearch> SearchChartWindow(const ChartModel& chart, const Char
     return s;
 }
 
-SpotEvaluation EvaluateSpot(const ChartModel& chart, const ChartEvaluationRequest& request) {
+SpotEvaluation EvaluateSpot(const std::optional<SpotReading>& reading, std::optional<double> distanceMM,
+                            std::optional<double> areaMM2) {
     SpotEvaluation e;
-    if (const auto spot = FindSpotPoint(Points(chart, 1), Points(chart, 2), request.SpotKHz)) {
-        e.Spot = SpotFromImpedance(spot->ZOhm, spot->ThetaDeg, request.SpotKHz);
-        if (request.DistanceMM && request.AreaMM2)
-            e.PermittivityRel =
-                RelativePermittivity(e.Spot->CapacitanceNF, *request.DistanceMM, *request.AreaMM2);
-    }
+    if (!reading || !reading->Measured() || !(reading->FrequencyKHz > 0)) return e;
+    e.Spot = SpotFromImpedance(reading->ZOhm, reading->ThetaDeg, reading->FrequencyKHz);
+    if (distanceMM && areaMM2)
+        e.PermittivityRel = RelativePermittivity(e.Spot->CapacitanceNF, *distanceMM, *areaMM2);
     return e;
 }
 
-ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request) {
-    const ChartSearch s = *SearchChartWindow(chart, request); // without a check it always ends in a search
-    ChartEvaluation e;
-    e.FromKHz = s.FromKHz;
-    e.ToKHz = s.ToKHz;
-    e.Search = s.Search;
+SpotEvaluation EvaluateSpot(const Measurement& m, const ChartEvaluationRequest& request) {
+    return EvaluateSpot(m.Spot, request.DistanceMM, request.AreaMM2);
+}
 
-    const SpotEvaluation spot = EvaluateSpot(chart, request);
+ChartEvaluation EvaluateMeasurement(const Measurement& m, const ChartEvaluationRequest& request) {
+    if (m.Empty()) throw EvaluationRefused("No Data!");
+    ChartEvaluation e;
+    e.FromKHz = request.FromKHz.value_or(m.MinKHz());
+    e.ToKHz = request.ToKHz.value_or(m.MaxKHz());
+    if (e.FromKHz > e.ToKHz) std::swap(e.FromKHz, e.ToKHz);
+    // as on the chart, whose range a loaded table's extent becomes: the
+    // points on the window's edges take no part
+    e.Search = SearchSpectrum(m, e.FromKHz, e.ToKHz);
+    RefuseUnusableSearch(e.Search);
+
+    const SpotEvaluation spot = EvaluateSpot(m, request);
     e.Spot = spot.Spot;
     e.PermittivityRel = spot.PermittivityRel;
     const double capacitanceNF = e.Spot ? e.Spot->CapacitanceNF : 0;

@@ -1,8 +1,8 @@
 #pragma once
-// The evaluation of a whole measurement chart without the window, as the
-// window's "Coupling Factor" button and the opening of a diagram do it: the
-// spot values from the spot point, the resonance search inside the shown
-// window, coupling factors and Q(mech).
+// The evaluation of a measurement without the window, as the window's
+// "Coupling Factor" button and the opening of a diagram do it: the spot values
+// from the spot reading, the resonance search inside a window of the
+// spectrum, coupling factors and Q(mech).
 
 #include "evaluation/coupling.h"
 #include "evaluation/resonance.h"
@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 class ChartModel;
+struct Measurement;
+struct SpotReading;
 
 // A refusal, with the window's text ("No Data!", ...).
 class EvaluationRefused : public std::runtime_error {
@@ -25,16 +27,18 @@ class EvaluationRefused : public std::runtime_error {
 // SearchChartWindow refuses through it.
 void RefuseUnusableSearch(const MinMaxSearch& search);
 
-// The resonance search in series 1 (|Z|) between fromKHz and toKHz, as
-// SearchChartWindow and the window's getminmax run it.
+// The resonance search in the chart's first displayed trace (|Z|) between
+// fromKHz and toKHz, as SearchChartWindow and the window's getminmax run it.
 MinMaxSearch SearchChart(const ChartModel& chart, double fromKHz, double toKHz);
+// The same in a measurement's spectrum (|Z|), without its spot reading.
+MinMaxSearch SearchSpectrum(const Measurement& m, double fromKHz, double toKHz);
 
 // keff, the mode's coupling factor and Q(mech) from a usable search (see
 // RefuseUnusableSearch): f(max) and f(min) with |Z|min at f(min).
 CouplingResult CoupleSearch(const MinMaxSearch& search, VibrationMode mode, double capacitanceNF);
 
 struct ChartEvaluationRequest {
-    std::optional<double> FromKHz; // the window; the chart's x axis unless given
+    std::optional<double> FromKHz; // the window; the whole spectrum unless given
     std::optional<double> ToKHz;
     VibrationMode Mode = VibrationMode::kt;
     double SpotKHz = 1;
@@ -51,17 +55,24 @@ struct ChartEvaluation {
     std::optional<double> PermittivityRel;
 };
 
-// The spot values from the chart's point at the request's spot frequency
-// (none without one) and, with both dimensions, the permittivity: what the
-// window computes when it opens a diagram, whether a resonance is found or not.
+// The spot values of a spot reading (none when it was not measured or its
+// frequency is not above 0) and, with both dimensions, the permittivity: the
+// one computation of C, tan delta and eps(rel), for the window's spot
+// measurement, an opened file and the command line.
 struct SpotEvaluation {
     std::optional<SpotValues> Spot;
     std::optional<double> PermittivityRel;
 };
-SpotEvaluation EvaluateSpot(const ChartModel& chart, const ChartEvaluationRequest& request);
+SpotEvaluation EvaluateSpot(const std::optional<SpotReading>& reading, std::optional<double> distanceMM,
+                            std::optional<double> areaMM2);
+// The same for a measurement's spot reading and the request's dimensions,
+// whether a resonance is found or not.
+SpotEvaluation EvaluateSpot(const Measurement& m, const ChartEvaluationRequest& request);
 
-// Series 1 (|Z|) and 2 (theta) of the chart. Throws EvaluationRefused.
-ChartEvaluation EvaluateChart(const ChartModel& chart, const ChartEvaluationRequest& request);
+// The whole evaluation of a measurement: its spectrum's |Z| in the request's
+// window (else the spectrum's extent), its spot reading. Throws
+// EvaluationRefused.
+ChartEvaluation EvaluateMeasurement(const Measurement& m, const ChartEvaluationRequest& request);
 
 // What a caller makes of a resonance search before its refusals: the window
 // asks for more points when few lie between f(min) and f(max).
@@ -78,8 +89,7 @@ struct ChartSearch {
     MinMaxSearch Search; // usable (see RefuseUnusableSearch)
 };
 
-// The search part of EvaluateChart: "No Data!" for a chart without points in
-// series 1, the window (the request's, or the chart's x axis), the resonance
+// The window's search: "No Data!" for a chart that shows no spectrum, the window (the request's, or the chart's x axis), the resonance
 // search in it with the check after each search, and the search's refusals.
 // Empty when the check ended it. The window's "Coupling Factor" runs this
 // part and computes the coupling through its own coupling display, which the

@@ -4,7 +4,6 @@
 #include "evaluation/fitdialog.h"
 #include "evaluation/materialcard.h"
 #include "evaluation/results.h"
-#include "results/shownrecord.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -28,8 +27,7 @@ void EvaluationController::OpenFitWindow() {
         context.Fitted = [this](const std::optional<BvdFit>& fit) {
             keptFit_.reset();
             if (fit)
-                keptFit_ = KeptFit{*fit, c_.Chart->Series[3].Points.Revision(),
-                                   c_.Chart->Series[4].Points.Revision()};
+                keptFit_ = KeptFit{*fit, RawRevisionOf(*c_.Chart)};
         };
         fit_ = new FitDialog(*c_.Chart, context, c_.Window);
     }
@@ -40,17 +38,10 @@ void EvaluationController::OpenFitWindow() {
     fit_->activateWindow();
 }
 
-void EvaluationController::AddShownFit(ShownSample& s) const {
-    if (!keptFit_ || keptFit_->ZRevision != c_.Chart->Series[3].Points.Revision() ||
-        keptFit_->ThetaRevision != c_.Chart->Series[4].Points.Revision())
-        return;
+std::optional<FitValues> EvaluationController::ShownFit() const {
+    if (!keptFit_ || keptFit_->Revision != RawRevisionOf(*c_.Chart)) return std::nullopt;
     const BvdFit& f = keptFit_->Fit;
-    s.FitR1Ohm = f.Circuit.R1;
-    s.FitL1H = f.Circuit.L1;
-    s.FitC1F = f.Circuit.C1;
-    s.FitC0F = f.Circuit.C0;
-    s.FitFsKHz = f.FsKHz;
-    s.FitFpKHz = f.FpKHz;
+    return FitValues{f.Circuit.R1, f.Circuit.L1, f.Circuit.C1, f.Circuit.C0, f.FsKHz, f.FpKHz};
 }
 
 QByteArray EvaluationController::ShownSpectrum() const {

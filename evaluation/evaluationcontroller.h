@@ -11,6 +11,9 @@
 
 #include "evaluation/bvdfit.h"
 #include "evaluation/samplepage.h"
+#include "measurement/measurement.h"
+#include "measurement/measurementchart.h"
+#include "results/recordbuilder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,7 +38,7 @@ struct DataTableHeader;
 struct MinMaxSearch;
 struct Results;
 struct SampleGeometry;
-struct ShownSample;
+struct FitValues;
 
 struct EvaluationControls {
     TFastGraph* Chart = nullptr; // fastgraph1
@@ -74,6 +77,7 @@ struct EvaluationHooks {
     // false when it was stopped.
     std::function<bool(const std::function<void(acquisition::Run&)>&, const QString&)> RunSequence;
     std::function<acquisition::Display()> MeasuringDisplay; // what the analyzer shows after an action
+    std::function<std::pair<double, double>()> AnalyzerRange; // its frequency range, kHz
     std::function<void()> ShowRestoredDisplay;              // the chart's side of that display
     // records: the protocol's next data get a heading
     std::function<void()> ProtocolHeaderDue;
@@ -104,10 +108,11 @@ class EvaluationController {
     std::function<void()> ResultsRestorer();
 
     // ---- An opened data table (evaluationtable.cpp) ----
-    // The sample, spot frequency and results the table's header holds; the
+    // The results the table's header holds and, with restoreSample, its
+    // sample and spot frequency (a value it lacks keeps its field); the
     // labels show the captions exactly as the file holds them (a hand-edited
     // "1.3" stays "1.3"), the values are read from them.
-    void ShowTable(const DataTableHeader& h);
+    void ShowTable(const DataTableHeader& h, bool restoreSample);
     // f(min) and f(max) of a table become the search's result and the
     // markers, as after "Coupling Factor": a mode change recomputes from
     // them, and |Z|min for Q(mech) is the point of series 1 nearest to
@@ -118,6 +123,9 @@ class EvaluationController {
     void ForgetResonance();
     // |Z|min at the f(min) found, when one was found.
     std::optional<double> ZMinOhm() const;
+    // The values the result labels show, with the mode and spot frequency,
+    // as a record keeps them.
+    MeasurementValues ShownValues() const;
 
     // ---- Resonance and coupling (evaluationcoupling.cpp) ----
     // The resonance search in series 1 inside the shown window; the found
@@ -145,8 +153,9 @@ class EvaluationController {
     // The spot measurement, also as the first step of "Read New Spectrum";
     // false when it was stopped.
     bool RunSpotMeasurement();
-    // The measured spot point into series 3 and 4 of a new spectrum.
-    void AddSpotPoint();
+    // The reading of the last spot measurement at the spot frequency, for a
+    // new spectrum; none when nothing was measured.
+    std::optional<SpotReading> NewSpectrumSpot() const;
 
     // ---- The mouse on the chart (evaluationmouse.cpp) ----
     // Cursor line, rubber-band zoom in, zoom out with any other button, and
@@ -158,10 +167,10 @@ class EvaluationController {
 
     // "Equivalent Circuit...": the fit's window, made at the first call.
     void OpenFitWindow();
-    // The equivalent circuit of the last fit into the record, when that fit
-    // converged for the spectrum shown; a new spectrum, an opened file or
-    // cleared results forget it.
-    void AddShownFit(ShownSample& s) const;
+    // The equivalent circuit of the last fit, when that fit converged for the
+    // spectrum shown; a new spectrum, an opened file or cleared results
+    // forget it.
+    std::optional<FitValues> ShownFit() const;
 
     // What the material card takes from the page: the measurement chart as
     // diagram file bytes, and the spot frequency of its evaluation.
@@ -181,10 +190,10 @@ class EvaluationController {
     EvaluationHooks hooks_;
     SamplePage sample_;
     FitDialog* fit_ = nullptr; // a child of the window
-    // The last fit and the revisions of |Z| and theta (series 3, 4) it was made for.
+    // The last fit and the revision of the raw traces it was made for.
     struct KeptFit {
         BvdFit Fit;
-        std::uint64_t ZRevision = 0, ThetaRevision = 0;
+        RawRevision Revision;
     };
     std::optional<KeptFit> keptFit_;
 };

@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "chart/fastgraph.h"
 #include "evaluation/evaluationcontroller.h"
+#include "measurement/measurementchart.h"
 #include "evaluation/graphmouse.h"
 #include "evaluation/graphstate.h"
 #include "evaluation/results.h"
@@ -115,7 +116,7 @@ void EvaluationController::EndManualPick(double fMaxKHz) {
 
 void EvaluationController::StartManualPick() {
     TFastGraph& g = *c_.Chart;
-    if (g.Series[1].Points.empty()) {
+    if (!ShowsSpectrum(g)) {
         dialogs_.MessageDlg(QStringLiteral("No Measurement Data!"), MsgKind::Error, mbOK);
         return;
     }

@@ -1,15 +1,18 @@
 // The spot values: capacitance, loss tangent and relative permittivity from
 // |Z| and theta at the spot frequency, measured by "CT / eps / tand" (on its
 // own and as the first step of "Read New Spectrum") or read from a loaded
-// chart, and the spot point that carries them into a new spectrum.
+// chart, and the reading that a new spectrum carries.
+#include "app/dialogs.h"
 #include "base/fieldnumber.h"
 #include "base/misc.h"
 #include "chart/fastgraph.h"
+#include "evaluation/chartevaluation.h"
 #include "evaluation/evaluationcontroller.h"
 #include "evaluation/graphstate.h"
 #include "evaluation/results.h"
-#include "evaluation/spot.h"
 #include "instrument/acquisition.h"
+#include "measurement/measurement.h"
+#include "measurement/measurementchart.h"
 
 #include <QLineEdit>
 
@@ -29,14 +32,15 @@ void EvaluationController::EvaluateSpot(bool withPermittivity) {
         hooks_.Log(QStringLiteral("Spot values not evaluated: the spot frequency must be above 0 kHz."));
         return;
     }
-    const SpotValues v = SpotFromImpedance(results_.SpotZ, results_.SpotTheta, spotKHz);
+    const SpotEvaluation e = ::EvaluateSpot(SpotReading{spotKHz, results_.SpotZ, results_.SpotTheta},
+                                            geometry_.ElectrodeDistanceMM, geometry_.ElectrodeAreaMM2);
+    if (!e.Spot) return; // a reading that is not a number
     Results& r = results_;
-    r.CapacitanceNF = v.CapacitanceNF;
-    r.LossTangentE4 = v.LossTangentE4;
+    r.CapacitanceNF = e.Spot->CapacitanceNF;
+    r.LossTangentE4 = e.Spot->LossTangentE4;
     unsigned shown = kResultCapacitance | kResultLossTangent;
     if (withPermittivity) {
-        r.PermittivityRel =
-            RelativePermittivity(v.CapacitanceNF, geometry_.ElectrodeDistanceMM, geometry_.ElectrodeAreaMM2);
+        r.PermittivityRel = e.PermittivityRel.value_or(0);
         // no permittivity (no geometry) shows "---"
         r.Shown = r.PermittivityRel != 0 ? r.Shown | kResultPermittivity : r.Shown & ~kResultPermittivity;
         shown |= kResultPermittivity;
@@ -46,9 +50,7 @@ void EvaluationController::EvaluateSpot(bool withPermittivity) {
 }
 
 void EvaluationController::EvaluateLoadedSpot(bool withPermittivity) {
-    const TFastPointList& z = c_.Chart->Series[1].Points;
-    const TFastPointList& theta = c_.Chart->Series[2].Points;
-    const auto spot = FindSpotPoint({z.data(), z.size()}, {theta.data(), theta.size()}, SpotKHz());
+    const std::optional<SpotReading> spot = MeasurementOfChart(*c_.Chart, SpotKHz()).Spot;
     if (!spot) return; // no point at the spot frequency, or the analyzer returned nothing there
     results_.SpotZ = spot->ZOhm;
     results_.SpotTheta = spot->ThetaDeg;
@@ -66,6 +68,15 @@ void EvaluationController::MeasureSpot() {
 
 bool EvaluationController::RunSpotMeasurement() {
     const double spotKHz = SpotKHz();
+    // nothing is sent for a frequency the analyzer cannot measure at
+    const auto [lowKHz, highKHz] = hooks_.AnalyzerRange();
+    if (highKHz > lowKHz && !(spotKHz >= lowKHz && spotKHz <= highKHz)) {
+        dialogs_.MessageDlg(QStringLiteral("The spot frequency must lie between %1 and %2 kHz!")
+                                .arg(QString::fromStdString(FormatFixed(1, 3, lowKHz)),
+                                     QString::fromStdString(FormatFixed(1, 3, highKHz))),
+                            MsgKind::Error, mbOK);
+        return false;
+    }
     const acquisition::Display display = hooks_.MeasuringDisplay();
     acquisition::SpotReading reading;
     const bool completed =
@@ -82,9 +93,8 @@ bool EvaluationController::RunSpotMeasurement() {
 }
 
 // Only a spot value that was measured: 0 Ohm or 0 degrees never were.
-void EvaluationController::AddSpotPoint() {
-    if (results_.SpotZ == 0 || results_.SpotTheta == 0) return;
-    const double x = SpotKHz();
-    c_.Chart->AddPoint(3, x, results_.SpotZ);
-    c_.Chart->AddPoint(4, x, results_.SpotTheta);
+std::optional<SpotReading> EvaluationController::NewSpectrumSpot() const {
+    const SpotReading reading{SpotKHz(), results_.SpotZ, results_.SpotTheta};
+    if (!reading.Measured()) return std::nullopt;
+    return reading;
 }

@@ -4,17 +4,25 @@
 
 #include "chart/fastgraph.h"
 #include "evaluation/graphstate.h"
+#include "evaluation/coupling.h"
 #include "evaluation/results.h"
+#include "measurement/measurementchart.h"
 #include "records/datatable.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 
-void EvaluationController::ShowTable(const DataTableHeader& h) {
-    sample_.ShowTableSample(h.SampleName, h.DistanceMM, h.AreaMM2);
-    c_.SpotFrequency->setText(h.SpotKHz);
+void EvaluationController::ShowTable(const DataTableHeader& h, bool restoreSample) {
+    if (restoreSample) {
+        sample_.ShowTableSample(h.SampleName, h.DistanceMM, h.AreaMM2);
+        // a table without a spot frequency (or with one that is no number
+        // above 0) keeps the field's, which the next spot measurement uses
+        const std::optional<double> spotKHz = CaptionValue(h.SpotKHz);
+        if (spotKHz && *spotKHz > 0) c_.SpotFrequency->setText(h.SpotKHz);
+    }
     Results& r = results_;
     r.CapacitanceNF = CaptionValue(h.Capacity);
     r.LossTangentE4 = CaptionValue(h.LossTangent);
@@ -36,7 +44,7 @@ void EvaluationController::ShowTable(const DataTableHeader& h) {
 
 void EvaluationController::ShowTableResonance(std::optional<double> fMinKHz, std::optional<double> fMaxKHz) {
     Results& s = results_;
-    const TFastPointList& points = c_.Chart->Series[1].Points;
+    const std::span<const TFastPoint> points = TracePoints(*c_.Chart, Trace::A);
     if (!fMinKHz || !fMaxKHz || points.empty()) {
         s.FoundMin = s.FoundMax = s.FoundMinZ = 0;
         graph_.ResonanceMarked = false;
@@ -62,4 +70,24 @@ void EvaluationController::ForgetResonance() {
 std::optional<double> EvaluationController::ZMinOhm() const {
     if (results_.FoundMinZ > 0) return results_.FoundMinZ;
     return std::nullopt;
+}
+
+MeasurementValues EvaluationController::ShownValues() const {
+    const Results& r = results_;
+    MeasurementValues v;
+    const auto mode = static_cast<VibrationMode>(std::clamp(c_.Mode->currentIndex(), 0, 4));
+    // "kt         [%]": the mode's name leads its caption
+    v.Mode = QString::fromUtf8(ModeText(mode).Caption.data(), static_cast<qsizetype>(ModeText(mode).Caption.size()))
+                 .section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (const double spotKHz = SpotKHz(); spotKHz > 0) v.SpotKHz = spotKHz;
+    v.CNF = ShownValue(r, kResultCapacitance);
+    v.TanDeltaE4 = ShownValue(r, kResultLossTangent);
+    v.EpsRel = ShownValue(r, kResultPermittivity);
+    v.FMinKHz = ShownValue(r, kResultFMin);
+    v.FMaxKHz = ShownValue(r, kResultFMax);
+    v.ZMinOhm = ZMinOhm();
+    v.KEffPercent = ShownValue(r, kResultKEff);
+    v.KModePercent = ShownValue(r, kResultKMode);
+    v.QMech = ShownValue(r, kResultQMech);
+    return v;
 }

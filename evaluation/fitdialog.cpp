@@ -1,4 +1,5 @@
 #include "evaluation/fitdialog.h"
+#include "measurement/measurementchart.h"
 
 #include "base/fieldnumber.h"
 #include "base/misc.h"
@@ -143,7 +144,7 @@ void FitDialog::RunFit() {
     BvdFitRequest request{*from, *to, static_cast<VibrationMode>(mode_->currentIndex()), *poisson};
     BvdFit fit;
     try {
-        fit = FitBvd(chart_.Series[3].Points, chart_.Series[4].Points, request);
+        fit = FitBvd(TracePoints(chart_, Trace::RawZ), TracePoints(chart_, Trace::RawTheta), request);
     } catch (const BvdFitRefused& refused) {
         ShowMessage(refused.what());
         std::vector<FitLine> lines = FitLines(BvdFit{}, request.Mode, request.Poisson);
@@ -199,18 +200,16 @@ void FitDialog::ShowMessage(const QString& text) {
 void FitDialog::DrawCurve(const BvdFit& fit, double fromKHz, double toKHz) {
     if (context_.ShowsAbsZTheta && !context_.ShowsAbsZTheta()) return;
     const BvdCurve curve = BvdCurvePoints(fit.Circuit, fromKHz, toKHz, kCurvePoints);
-    const std::uint64_t revision = chart_.Series[1].Points.Revision();
     const struct {
         const std::vector<TFastPoint>& points;
-        int axisOf; // the series whose axis the curve uses
+        Trace axisOf; // the trace whose axis the curve uses
         TColor color;
-    } curves[] = {{curve.AbsZ, 1, kFitZColor}, {curve.ThetaDeg, 2, kFitThetaColor}};
+    } curves[] = {{curve.AbsZ, Trace::A, kFitZColor}, {curve.ThetaDeg, Trace::B, kFitThetaColor}};
     for (const auto& c : curves) {
         TFastOverlay o;
-        o.DataSeries = 1;
-        o.DataRevision = revision;
+        TieToShownTrace(o, chart_);
         o.Curve.Visible = true;
-        o.Curve.Axis = chart_.Series[c.axisOf].Axis;
+        o.Curve.Axis = TraceSeries(chart_, c.axisOf).Axis;
         o.Curve.Color = c.color;
         o.Curve.Style = psDash;
         o.Curve.Width = 1;

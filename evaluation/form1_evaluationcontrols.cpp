@@ -33,6 +33,9 @@ void TForm1::ConnectEvaluationControls() {
         return measuring_->RunSequence(sequence, hp4294::DeviceOf(session_.measuring), progress);
     };
     hooks.MeasuringDisplay = [this] { return measuring_->Display(); };
+    hooks.AnalyzerRange = [this] {
+        return std::pair{session_.measuring.DeviceStartKHz, session_.measuring.DeviceStopKHz};
+    };
     hooks.ShowRestoredDisplay = [this] { measuring_->ShowRestoredDisplay(); };
     hooks.ProtocolHeaderDue = [this] { records_->HeadingDue(); };
 

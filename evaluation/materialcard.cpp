@@ -109,18 +109,11 @@ const std::vector<std::string>& DimensionKeys(ResonatorShape shape) {
 }
 
 QByteArray SpectrumOf(const ChartModel& chart) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    diagram::Write(chart, buffer, "spectrum");
-    return bytes;
+    return diagram::ToBytes(chart, QStringLiteral("spectrum"));
 }
 
 void ChartOfSpectrum(ChartModel& chart, const QByteArray& spectrum) {
-    QByteArray copy = spectrum;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    diagram::Read(chart, buffer, "spectrum");
+    diagram::FromBytes(chart, spectrum, QStringLiteral("spectrum"));
 }
 
 ResonatorInput InputOf(const CardResonator& r, const ResonatorMeasurement& m, double densityKgM3) {

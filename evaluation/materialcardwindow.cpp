@@ -8,9 +8,9 @@
 #include "chart/chartmodel.h"
 #include "chart/modeldesign.h"
 #include "evaluation/materialcardtext.h"
-#include "instrument/measurechart.h"
+#include "measurement/measurementchart.h"
 #include "records/measurementfile.h"
-#include "records/measurementload.h"
+#include "measurement/measurementload.h"
 #include "report/reportprint.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "evaluation/samplepage.h"
+#include "records/datatable.h"
 
 #include "base/fieldnumber.h"
 #include "base/misc.h"
@@ -85,12 +86,16 @@ void SamplePage::ApplyGeometryFields() {
 }
 
 void SamplePage::ShowTableSample(const QString& name, const QString& distanceMM, const QString& areaMM2) {
-    c_.Name->setText(name);
+    const auto usable = [](const QString& text) {
+        const std::optional<double> v = CaptionValue(text);
+        return v && *v > 0;
+    };
+    if (!name.trimmed().isEmpty()) c_.Name->setText(name);
     c_.Shape->setCurrentIndex(0);
     ShapeChanged();
-    c_.Distance->setText(distanceMM);
+    if (usable(distanceMM)) c_.Distance->setText(distanceMM);
     ApplyElectrodeDistance();
-    c_.Area->setText(areaMM2);
+    if (usable(areaMM2)) c_.Area->setText(areaMM2);
     ApplyElectrodeArea();
 }
 

@@ -47,7 +47,9 @@ class SamplePage {
     // Distance and area as the page shows them, e.g. at start.
     void ApplyGeometryFields();
     // An opened data table's name, distance and area as it holds them; the
-    // shape is not taken over ("Arbitrary Geometry").
+    // shape is not taken over ("Arbitrary Geometry"). A field whose value the
+    // table lacks (an empty name, a dimension that is no number above 0)
+    // keeps what it shows.
     void ShowTableSample(const QString& name, const QString& distanceMM, const QString& areaMM2);
 
   private:

@@ -2,7 +2,7 @@
 
 #include "base/misc.h"
 #include "instrument/measuring.h"
-#include "instrument/parameters.h"
+#include "measurement/parameters.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
 #include "instrument/timeout.h"
@@ -30,13 +30,15 @@ constexpr long kHoldAfterEndMs = 300;
 bool SweepOnce(Run& run, const char* command, double startKHz, double stopKHz, Sweep& out) {
     out.StartKHz = startKHz;
     out.StopKHz = stopKHz;
+    out.Z.assign(static_cast<std::size_t>(std::max(run.Points, 1)), 0.0);
+    out.Theta.assign(out.Z.size(), 0.0);
     SendCommand(run.Device, command);
     WaitComplete(run.Device, hp4294::kSweepTimeoutMs);
     run.CheckStop();
-    bool complete = ReadTrace(run.Device, "B", out.Theta);
+    bool complete = ReadTrace(run.Device, "B", out.Theta, out.Points());
     run.CheckStop();
     if (complete) {
-        complete = ReadTrace(run.Device, "A", out.Z);
+        complete = ReadTrace(run.Device, "A", out.Z, out.Points());
         run.CheckStop();
     }
     if (!complete) run.Out.Log("Error: Incomplete trace from Agilent 4294A - no points added!");
@@ -168,7 +170,7 @@ bool Compensate(Run& run) {
 }
 
 double Sweep::FrequencyKHz(int i) const {
-    return measuring::SweepPointKHz(StartKHz, StopKHz, i);
+    return measuring::SweepPointKHz(StartKHz, StopKHz, i, Points());
 }
 
 std::vector<Sweep> NewSpectrum(Run& run, double deviceStartKHz, double deviceStopKHz,
@@ -204,20 +206,21 @@ SpotReading Spot(Run& run, double spotKHz, const Display& display) {
     SendCommand(run.Device, "CENT " + FormatFixed(1, 3, spotKHz * 1000) + ";SPAN 0;SING");
     WaitComplete(run.Device, hp4294::kSweepTimeoutMs);
     run.CheckStop();
-    std::array<double, kSweepPoints> trace{};
+    const int points = std::max(run.Points, 1);
+    std::vector<double> trace(static_cast<std::size_t>(points), 0.0);
     SpotReading r;
-    const bool zComplete = ReadTrace(run.Device, "a", trace);
+    const bool zComplete = ReadTrace(run.Device, "a", trace, points);
     run.CheckStop();
     for (const double v : trace)
         r.ZOhm += v;
     run.Out.Progress(kSpotLossProgress);
-    trace.fill(0);
-    const bool thetaComplete = ReadTrace(run.Device, "b", trace);
+    std::fill(trace.begin(), trace.end(), 0.0);
+    const bool thetaComplete = ReadTrace(run.Device, "b", trace, points);
     run.CheckStop();
     for (const double v : trace)
         r.ThetaDeg += v;
-    r.ZOhm /= kSweepPoints;
-    r.ThetaDeg /= kSweepPoints;
+    r.ZOhm /= points;
+    r.ThetaDeg /= points;
     // a mean over values that never arrived would be a wrong capacitance
     if (!zComplete || !thetaComplete) r = SpotReading{};
     RestoreDisplay(run.Device, display);
@@ -243,6 +246,40 @@ void RestoreDisplay(const hp4294::Device& device, const Display& display) {
     ShowSpan(device, std::min(display.ShownStart, display.ShownStop),
              std::max(display.ShownStart, display.ShownStop));
     SendCommand(device, "CONT;TRAC A;AUTO;TRAC B;AUTO");
+}
+
+MeasurementConditions ConditionsOf(const Applied& applied) {
+    MeasurementConditions c;
+    c.Analyzer = QStringLiteral("Agilent 4294A");
+    c.Averaging = applied.Values.Averaging;
+    c.OscLevelV = applied.Values.OscLevelVolts;
+    c.BiasV = applied.Values.BiasVolts;
+    c.Compensated = applied.Compensated;
+    return c;
+}
+
+void AddSweeps(Measurement& m, const std::vector<Sweep>& sweeps) {
+    for (const Sweep& sweep : sweeps)
+        for (int i = 0; i < sweep.Points(); ++i)
+            m.Spectrum.push_back({sweep.FrequencyKHz(i), sweep.Z[static_cast<std::size_t>(i)],
+                                  sweep.Theta[static_cast<std::size_t>(i)]});
+    m.Sort();
+}
+
+Measurement MakeMeasurement(const std::vector<Sweep>& sweeps, const std::optional<::SpotReading>& spot,
+                            const QString& title, const Applied& applied) {
+    Measurement m;
+    m.Title = title;
+    m.Conditions = ConditionsOf(applied);
+    AddSweeps(m, sweeps);
+    if (spot && spot->Measured()) m.Spot = spot;
+    return m;
+}
+
+std::optional<::SpotReading> SpotAt(double spotKHz, const SpotReading& spot) {
+    const ::SpotReading reading{spotKHz, spot.ZOhm, spot.ThetaDeg};
+    if (!reading.Measured()) return std::nullopt;
+    return reading;
 }
 
 } // namespace acquisition

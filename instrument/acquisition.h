@@ -12,6 +12,7 @@
 // A time-out ends it the same way: the analyzer is not waited for again.
 
 #include "instrument/hp4294.h"
+#include "measurement/measurement.h"
 
 #include <array>
 #include <atomic>
@@ -46,6 +47,7 @@ class Run {
         : Out(host), Device(device), stop_(stop) {}
     Host& Out;
     hp4294::Device Device; // set by the connect sequence once the analyzer is open
+    int Points = 401;      // the points of one sweep, as the analyzer is set
     bool StopRequested() const { return stop_.load(); }
     // Ends the sequence when a stop was requested or a call to the analyzer
     // timed out.
@@ -98,15 +100,17 @@ void Preset(Run& run);
 bool Compensate(Run& run);
 
 // ---- Sweeps ----
-constexpr int kSweepPoints = 401;
+constexpr int kSweepPoints = 401; // what the analyzer sweeps after the compensation
 
-// One sweep of 401 points from start to stop, as read from the analyzer.
+// One sweep from start to stop, as read from the analyzer: as many points as
+// the run's Points.
 struct Sweep {
     double StartKHz = 0;
     double StopKHz = 0;
-    std::array<double, kSweepPoints> Z{};     // trace A, |Z| in Ohm
-    std::array<double, kSweepPoints> Theta{}; // trace B, theta in degrees
-    double FrequencyKHz(int i) const;         // where point i was measured
+    std::vector<double> Z;     // trace A, |Z| in Ohm
+    std::vector<double> Theta; // trace B, theta in degrees
+    int Points() const { return static_cast<int>(Z.size()); }
+    double FrequencyKHz(int i) const; // where point i was measured
 };
 
 // What the analyzer shows after a measuring action: the parameter pair, the
@@ -145,9 +149,29 @@ struct SpotReading {
     double ThetaDeg = 0;
 };
 // "CT / eps / tand": one sweep of zero span at the spot frequency, the mean
-// of the 401 values of trace A (|Z|) and of trace B (theta), then the analyzer
+// of the values of trace A (|Z|) and of trace B (theta), then the analyzer
 // back to the display.
 SpotReading Spot(Run& run, double spotKHz, const Display& display);
+
+// ---- One measurement of a sample ----
+// Every measurement of a sample, in the window and on the command line, is
+// the spot step (Spot) followed by the overview (NewSpectrum), optionally
+// more points over the span shown (MorePoints); this makes the measurement of
+// what they read. What the analyzer was set to comes with it.
+struct Applied {
+    Settings Values;          // the analyzer's own after a preset
+    bool Compensated = false; // open and short compensation switched on
+};
+// The conditions of a measurement made while `applied` was in force.
+MeasurementConditions ConditionsOf(const Applied& applied);
+// The spectrum of the sweeps (sorted by frequency), the spot reading when it
+// was measured, the title and the conditions.
+Measurement MakeMeasurement(const std::vector<Sweep>& sweeps, const std::optional<::SpotReading>& spot,
+                            const QString& title, const Applied& applied);
+// The spot step's reading at its frequency; none when it was not measured.
+std::optional<::SpotReading> SpotAt(double spotKHz, const SpotReading& spot);
+// Adds the sweeps' points to the measurement's spectrum, which stays sorted.
+void AddSweeps(Measurement& m, const std::vector<Sweep>& sweeps);
 
 // ---- The analyzer side of the display, without waits ----
 // The span a to b (a <= b) on the analyzer, traces autoscaled, sweeping on.

@@ -18,7 +18,10 @@ void TForm1::ConnectMeasuringControls() {
     hooks.KeepResults = [this] { return evaluation_->ResultsRestorer(); };
     hooks.ClearResults = [this](unsigned items) { evaluation_->ClearResults(items); };
     hooks.MeasureSpot = [this] { return evaluation_->RunSpotMeasurement(); };
-    hooks.AddSpotPoint = [this] { evaluation_->AddSpotPoint(); };
+    hooks.NewSpectrumSpot = [this] { return evaluation_->NewSpectrumSpot(); };
+    hooks.Sample = [this] { return records_->TypedSample(); };
+    hooks.Current = [this] { return session_.shown; };
+    hooks.Measured = [this](const Measurement& m) { session_.shown = m; };
     hooks.DrawResonanceMarkers = [this](TFastGraph& graph) { evaluation_->DrawResonanceMarkers(graph); };
     hooks.EnableSpotMeasurement = [this](bool enabled) { ui_->Button8->setEnabled(enabled); };
     hooks.ShowMeasurementPage = [this] { ui_->PageControl1->setCurrentWidget(ui_->TabSheet2); };

@@ -15,9 +15,10 @@ double Limit(double v, double lo, double hi) {
 
 } // namespace
 
-double SweepPointKHz(double startKHz, double stopKHz, int i) {
+double SweepPointKHz(double startKHz, double stopKHz, int i, int points) {
     // std::lerp gives both ends exactly
-    return std::lerp(startKHz, stopKHz, static_cast<double>(i) / (kSweepPoints - 1));
+    if (points < 2) return startKHz;
+    return std::lerp(startKHz, stopKHz, static_cast<double>(i) / (points - 1));
 }
 
 double LimitSpanKHz(double kHz) {

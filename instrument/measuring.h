@@ -11,10 +11,10 @@ constexpr double kSegmentBorderKHz = 5000; // a new spectrum is swept in two seg
 constexpr double kMinSpanKHz = 0.04;
 constexpr double kMaxSpanKHz = 110000;
 
-// Frequency of point i (0 .. 400) of a sweep from start to stop: where the
-// analyzer measured it. The analyzer sweeps linearly in 400 steps, so the
-// first point lies at start and the last at stop.
-double SweepPointKHz(double startKHz, double stopKHz, int i);
+// Frequency of point i (0 .. points - 1) of a sweep from start to stop: where
+// the analyzer measured it. The analyzer sweeps linearly in points - 1 steps,
+// so the first point lies at start and the last at stop.
+double SweepPointKHz(double startKHz, double stopKHz, int i, int points = kSweepPoints);
 
 // A span field's value held inside 0.04 .. 110000 kHz.
 double LimitSpanKHz(double kHz);

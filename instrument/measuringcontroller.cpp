@@ -16,7 +16,7 @@
 #include "evaluation/results.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
-#include "instrument/measurechart.h"
+#include "measurement/measurementchart.h"
 #include "instrument/measuring.h"
 #include "instrument/measuringstate.h"
 #include "instrument/siclobject.h"
@@ -105,6 +105,7 @@ void MeasuringController::Connect() {
         SetMeasuringButtonsEnabled(false);
         return;
     }
+    state_.Applied = {}; // preset
     state_.DeviceStartKHz = connection.DeviceStartKHz;
     state_.DeviceStopKHz = connection.DeviceStopKHz;
     state_.SpanStart = state_.DeviceStartKHz;
@@ -158,15 +159,18 @@ void MeasuringController::ReadNewSpectrum() {
         restoreResults();
         return;
     }
+    // titled with the sample name field's text, so that what is saved and
+    // stored is named as the field shows
+    const SampleInfo sample = hooks_.Sample();
+    Measurement m = acquisition::MakeMeasurement(sweeps, hooks_.NewSpectrumSpot(), sample.Name, state_.Applied);
+    m.Sample = sample;
     // The canvas needs no preparation: the after-paint handler draws the
     // progress text on a white background of its own.
     g.ClearAll();
-    for (const acquisition::Sweep& sweep : sweeps)
-        AddSweepToRawSeries(g, sweep);
-    hooks_.AddSpotPoint();
-    g.SortSeries(3);
-    g.SortSeries(4);
+    ShowMeasurement(g, m, PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
+                                   geometry_.ElectrodeAreaMM2});
     ShowParameter();
+    hooks_.Measured(m);
     graph_.ResonanceMarked = false;
     graph_.GraphMessage.clear();
     ShowRestoredDisplay();
@@ -183,11 +187,14 @@ bool MeasuringController::ReadMorePoints() {
         RunSequence([&](acquisition::Run& run) { sweeps = acquisition::MorePoints(run, display); },
                     hp4294::DeviceOf(state_), acquisition::kMorePointsProgress);
     if (!completed) return false;
-    for (const acquisition::Sweep& sweep : sweeps)
-        AddSweepToRawSeries(g, sweep);
-    g.SortSeries(3);
-    g.SortSeries(4);
+    // the points come to the measurement shown, whatever brought it
+    Measurement m = hooks_.Current();
+    m.Title = g.Title; // a sample name given meanwhile titles it
+    acquisition::AddSweeps(m, sweeps);
+    ShowMeasurement(g, m, PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
+                                   geometry_.ElectrodeAreaMM2});
     ShowParameter();
+    hooks_.Measured(m);
     graph_.GraphMessage.clear();
     ShowRestoredDisplay();
     return true;
@@ -227,20 +234,25 @@ void MeasuringController::BiasLeft() {
 void MeasuringController::ApplySettings() {
     if (SequenceRunning()) return;
     const acquisition::Settings settings{state_.Averaging, state_.OscLevelVolts, state_.BiasVolts};
-    RunSequence([&](acquisition::Run& run) { acquisition::ApplySettings(run, settings); },
-                hp4294::DeviceOf(state_));
+    if (RunSequence([&](acquisition::Run& run) { acquisition::ApplySettings(run, settings); },
+                    hp4294::DeviceOf(state_)))
+        state_.Applied.Values = settings;
 }
 
 void MeasuringController::Preset() {
     if (SequenceRunning()) return;
-    RunSequence([](acquisition::Run& run) { acquisition::Preset(run); }, hp4294::DeviceOf(state_));
+    if (RunSequence([](acquisition::Run& run) { acquisition::Preset(run); }, hp4294::DeviceOf(state_)))
+        state_.Applied = {};
 }
 
 // The hourglass shows only while the analyzer measures, not over the two
 // message boxes.
 void MeasuringController::CalibrateSampleHolder() {
     if (SequenceRunning()) return;
-    RunSequence([](acquisition::Run& run) { acquisition::Compensate(run); }, hp4294::DeviceOf(state_));
+    bool compensated = false;
+    if (RunSequence([&](acquisition::Run& run) { compensated = acquisition::Compensate(run); },
+                    hp4294::DeviceOf(state_)))
+        state_.Applied.Compensated = state_.Applied.Compensated || compensated;
 }
 
 // ---- Sequences ----

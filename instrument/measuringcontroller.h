@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "instrument/sequencerunner.h"
+#include "measurement/measurement.h"
 
 #include <QString>
 #include <functional>
@@ -72,9 +73,15 @@ struct MeasuringHooks {
     std::function<std::function<void()>()> KeepResults;
     std::function<void(unsigned items)> ClearResults;
     // evaluation: "CT / eps / tand" as the first step of a new spectrum, false
-    // when it was stopped; its point in the new raw series
+    // when it was stopped; the reading it made, for the new measurement
     std::function<bool()> MeasureSpot;
-    std::function<void()> AddSpotPoint;
+    std::function<std::optional<SpotReading>()> NewSpectrumSpot;
+    // the sample page: the sample a new measurement is of (its name titles it)
+    std::function<SampleInfo()> Sample;
+    // the window: the measurement shown, which more points add to, and the
+    // one shown after a new spectrum or more points
+    std::function<Measurement()> Current;
+    std::function<void(const Measurement&)> Measured;
     // evaluation: the resonance markers, drawn after a rendering while marked
     std::function<void(TFastGraph&)> DrawResonanceMarkers;
     // evaluation: "CT / eps / tand" usable only with an analyzer found

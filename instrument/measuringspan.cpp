@@ -13,10 +13,10 @@
 #include "evaluation/results.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
-#include "instrument/measurechart.h"
+#include "measurement/measurementchart.h"
 #include "instrument/measuring.h"
 #include "instrument/measuringstate.h"
-#include "instrument/parameters.h"
+#include "measurement/parameters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,12 +44,12 @@ void MeasuringController::ParameterChosen() {
     ShowParameter();
 }
 
-// Series 1 and 2 derived from the raw series 3 and 4 in the chosen pair.
+// The displayed pair derived from the raw traces in the chosen pair.
 void MeasuringController::ShowParameter() {
     state_.ParamIndex = c_.Parameter->currentIndex() + 1;
     ShowSpanOnChart(state_.SpanStart, state_.SpanStop);
-    ShowParameterPair(*c_.Chart, state_.ParamIndex, geometry_.ElectrodeDistanceMM,
-                      geometry_.ElectrodeAreaMM2);
+    ShowParameterPair(*c_.Chart, PairView{state_.ParamIndex, geometry_.ElectrodeDistanceMM,
+                                          geometry_.ElectrodeAreaMM2});
     const ParameterPair& row = ParameterRow(state_.ParamIndex);
     c_.LogA->setText(Utf8(row.NameA) + QStringLiteral(" logarithmic"));
     c_.LogB->setText(Utf8(row.NameB) + QStringLiteral(" logarithmic"));
@@ -188,7 +188,7 @@ void MeasuringController::ShowOpenedRange(bool dataTable) {
 void MeasuringController::ChooseColorA() {
     if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(c_.ColorA))) {
         SetShapeBrushColor(c_.ColorA, *color);
-        c_.Chart->Series[1].Color = *color;
+        TraceSeries(*c_.Chart, Trace::A).Color = *color;
         c_.Chart->Invalidate();
     }
 }
@@ -196,7 +196,7 @@ void MeasuringController::ChooseColorA() {
 void MeasuringController::ChooseColorB() {
     if (const auto color = dialogs_.ChooseColor(ShapeBrushColor(c_.ColorB))) {
         SetShapeBrushColor(c_.ColorB, *color);
-        c_.Chart->Series[2].Color = *color;
+        TraceSeries(*c_.Chart, Trace::B).Color = *color;
         c_.Chart->Invalidate();
     }
 }
@@ -204,14 +204,14 @@ void MeasuringController::ChooseColorB() {
 void MeasuringController::WidthALeft() {
     const std::int32_t width = measuring::LimitLineWidth(ReadIntegerLenient(c_.WidthA->text().toStdString()));
     c_.WidthA->setText(QString::fromStdString(FormatInt(width)));
-    c_.Chart->Series[1].Width = width;
+    TraceSeries(*c_.Chart, Trace::A).Width = width;
     c_.Chart->Invalidate();
 }
 
 void MeasuringController::WidthBLeft() {
     const std::int32_t width = measuring::LimitLineWidth(ReadIntegerLenient(c_.WidthB->text().toStdString()));
     c_.WidthB->setText(QString::fromStdString(FormatInt(width)));
-    c_.Chart->Series[2].Width = width;
+    TraceSeries(*c_.Chart, Trace::B).Width = width;
     c_.Chart->Invalidate();
 }
 

@@ -3,6 +3,8 @@
 // the range it reported, the displayed span with its zoom history, and the
 // parameter, scale and analyzer settings of the "Options" page.
 
+#include "instrument/acquisition.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -54,4 +56,7 @@ struct MeasuringState {
     std::int32_t Averaging = 0;
     double OscLevelVolts = 0;
     double BiasVolts = 0;
+    // What the analyzer was last set to (by its preset, "Apply" and the
+    // compensation), which a measurement's conditions are.
+    acquisition::Applied Applied;
 };

@@ -15,7 +15,7 @@
 #include "quality/unnamed.h"
 #include "quality/verdict.h"
 #include "records/recordsstate.h"
-#include "results/shownrecord.h"
+#include "results/recordbuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -261,17 +261,23 @@ void QualityController::DeleteType() {
     c_.HullCurve->clear(); // the hull-curve line stays empty in types added next
 }
 
-void QualityController::AddShownQuality(ShownSample& s) const {
-    s.Type = c_.Types->currentText(); // "none" for none
-    s.CapNominal = c_.CapNominal->text();
-    s.CapTol = c_.CapTol->text();
-    s.TanNominal = c_.TanNominal->text();
-    s.TanTol = c_.TanTol->text();
-    s.KNominal = c_.KNominal->text();
-    s.KTol = c_.KTol->text();
-    s.VerdictC = c_.CapVerdict->text();
-    s.VerdictTan = c_.TanVerdict->text();
-    s.VerdictK = c_.KEffVerdict->text();
+std::optional<JudgedType> QualityController::TypeInForce() const {
+    if (ItemIndex(c_.Types) <= 0) return std::nullopt; // "none", or a typed name that selects nothing
+    const Results& s = results_;
+    const QualityState& q = state_;
+    JudgedType t;
+    t.Name = c_.Types->currentText();
+    t.CNominalNF = q.QcCapNominal;
+    t.CTolNF = q.QcCapTol;
+    t.TanNominalE4 = q.QcTanNominal;
+    t.TanTolE4 = q.QcTanTol;
+    t.KNominalPercent = q.QcKNominal;
+    t.KTolPercent = q.QcKTol;
+    // as ShowVerdicts judges them
+    t.VerdictC = RecordVerdictOf(Judge(s.CapacitanceNF, q.QcCapNominal, q.QcCapTol));
+    t.VerdictTan = RecordVerdictOf(Judge(s.LossTangentE4, q.QcTanNominal, q.QcTanTol));
+    t.VerdictK = RecordVerdictOf(Judge(s.KEffPercent, q.QcKNominal, q.QcKTol));
+    return t;
 }
 
 std::optional<SampleType> QualityController::CatalogueType(const QString& name) const {

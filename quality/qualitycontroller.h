@@ -17,7 +17,7 @@ class QLineEdit;
 struct QualityState;
 struct RecordsState;
 struct Results;
-struct ShownSample;
+struct JudgedType;
 
 struct QualityControls {
     QComboBox* Types = nullptr;            // ComboBox2, item 0 "none"
@@ -63,7 +63,9 @@ class QualityController {
 
     // The selected type, its tolerances and the verdicts as shown, for the
     // record of the results database.
-    void AddShownQuality(ShownSample& s) const;
+    // The selected type as the results were judged against it; none when no
+    // type is selected.
+    std::optional<JudgedType> TypeInForce() const;
     // The catalogue's type of that name (the Results page's tolerances); none
     // when the catalogue has none or cannot be read.
     std::optional<SampleType> CatalogueType(const QString& name) const;

@@ -40,7 +40,9 @@ void TForm1::ConnectRecordsControls() {
     c.QMech = ui_->Label31;
     c.TableRows = ui_->RadioGroup2;
     RecordsHooks hooks;
-    hooks.ShowTable = [this](const DataTableHeader& h) { evaluation_->ShowTable(h); };
+    hooks.ShowTable = [this](const DataTableHeader& h, bool restoreSample) {
+        evaluation_->ShowTable(h, restoreSample);
+    };
     hooks.ShowTableResonance = [this](std::optional<double> fMinKHz, std::optional<double> fMaxKHz) {
         evaluation_->ShowTableResonance(fMinKHz, fMaxKHz);
     };
@@ -53,10 +55,12 @@ void TForm1::ConnectRecordsControls() {
     hooks.CheckTolerances = [this] { quality_->Check(); };
     hooks.ShowOpenedRange = [this](bool dataTable) { measuring_->ShowOpenedRange(dataTable); };
     hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
-    hooks.ShownQuality = [this](ShownSample& s) { quality_->AddShownQuality(s); };
-    hooks.ShownZMin = [this] { return evaluation_->ZMinOhm(); };
-    hooks.ShownFit = [this](ShownSample& s) { evaluation_->AddShownFit(s); };
-    hooks.StoreRecord = [this](const ShownSample& s) { results_->Store(s); };
+    hooks.Current = [this] { return session_.shown; };
+    hooks.Opened = [this](const Measurement& m) { session_.shown = m; };
+    hooks.TypeInForce = [this] { return quality_->TypeInForce(); };
+    hooks.Values = [this] { return evaluation_->ShownValues(); };
+    hooks.Fit = [this] { return evaluation_->ShownFit(); };
+    hooks.StoreRecord = [this](const ResultRecord& r) { results_->Store(r); };
     records_ = std::make_unique<RecordsController>(session_.records, session_.measuring, dialogs_,
                                                    OpenDialog1, SaveDialog1, c, std::move(hooks));
 

@@ -8,16 +8,19 @@
 #include "app/controls.h"
 #include "app/dialogs.h"
 #include "base/errors.h"
+#include "base/fieldnumber.h"
 #include "base/samplename.h"
 #include "base/timestamp.h"
+#include "chart/diagramfile.h"
 #include "chart/fastgraph.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"
 #include "records/datatable.h"
-#include "records/datatablechart.h"
+#include "measurement/datatablechart.h"
 #include "records/datatablefile.h"
 #include "records/measurementfile.h"
-#include "records/measurementload.h"
+#include "measurement/measurementchart.h"
+#include "measurement/measurementload.h"
 #include "records/recordsstate.h"
 
 #include <QComboBox>
@@ -27,7 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -90,7 +93,12 @@ void RecordsController::LoadDataTable(const QString& fileName) {
                                                 [this](const DataTableHeader& h) { ShowTableHeader(h); });
     const DataTableHeader& h = t.Header;
     hooks_.ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
+    hooks_.Opened(MeasurementOfLoaded(*c_.Chart, t, SpotKHz()));
     if (t.BadLine) throw EConvertError(BadRowText(t, fileName));
+}
+
+double RecordsController::SpotKHz() const {
+    return FieldReal(c_.SpotKHz->text().toStdString());
 }
 
 // The texts of the protocol's header are the records area's own fields; the
@@ -99,7 +107,7 @@ void RecordsController::ShowTableHeader(const DataTableHeader& h) {
     c_.Operator->setText(h.Operator);
     c_.Material->setText(h.Material);
     c_.Notes->setText(h.Notes);
-    hooks_.ShowTable(h);
+    hooks_.ShowTable(h, true);
 }
 
 // A diagram on the measurement chart, drawn with the window's log scales;
@@ -107,10 +115,19 @@ void RecordsController::ShowTableHeader(const DataTableHeader& h) {
 void RecordsController::ShowDiagram(const QString& fileName, bool withPermittivity) {
     TFastGraph& g = *c_.Chart;
     LoadMeasurement(g, fileName, MeasurementKind::Diagram);
+    ShowOpenedDiagram();
+    hooks_.EvaluateLoadedSpot(withPermittivity);
+}
+
+void RecordsController::ShowOpenedDiagram() {
+    TFastGraph& g = *c_.Chart;
     g.YAxis.SetLog(measuring_.LogTraceA);
     g.Y2Axis.SetLog(measuring_.LogTraceB);
     hooks_.ShowOpenedRange(false);
-    hooks_.EvaluateLoadedSpot(withPermittivity);
+    // a diagram names its sample by its title alone; the Sample page stays
+    Measurement m = MeasurementOfChart(g, SpotKHz());
+    m.Sample = TypedSample();
+    hooks_.Opened(m);
 }
 
 void RecordsController::OpenMeasurement() {
@@ -202,23 +219,34 @@ BackupName RecordsController::EndBackupName() const {
 }
 
 int RecordsController::WriteDataTableBackup(const BackupName& name) {
-    if (c_.Chart->Series[1].Points.empty()) return 1;
+    if (!ShowsSpectrum(*c_.Chart)) return 1;
     BackupName table = name;
     table.Tail = QStringLiteral("_dia.txt");
     return WriteBackup(table, [&](const QString& path) { WriteDataTable(path); }).Number;
 }
 
+// The record is looked at, not taken over: the Sample page keeps the
+// station's operator, sample name, geometry and spot frequency, with which
+// the next measurement is made, evaluated and stored.
 void RecordsController::OpenRecord(const QByteArray& diagram, const DataTableHeader& sample) {
-    QTemporaryDir dir;
-    const QString file = WriteRecordDiagram(dir, diagram);
     WriteDataTableBackup(SampleBackupName({}, QStringLiteral("_dia.txt")));
     hooks_.ClearResults(kAllResults);
     hooks_.ForgetResonance();
     c_.Pages->setCurrentWidget(c_.MeasurementPage);
-    ShowDiagram(file, false);
-    ShowTableHeader(sample);
+    TFastGraph& g = *c_.Chart;
+    {
+        // the chart shows whatever was read, also after a failure
+        const auto repaint = qScopeGuard([&g] { g.NotifyChanged(); });
+        diagram::FromBytes(g, diagram, QStringLiteral("record.dia"));
+    }
+    ShowOpenedDiagram();
+    hooks_.ShowTable(sample, false);
     hooks_.ShowTableResonance(CaptionValue(sample.FMin), CaptionValue(sample.FMax));
-    hooks_.ApplyGeometry();
+    Measurement m = MeasurementOfChart(g, CaptionValue(sample.SpotKHz).value_or(SpotKHz()));
+    m.Sample = SampleOfHeader(sample);
+    hooks_.Opened(m);
+    hooks_.LogLine(QStringLiteral("Stored record shown: %1, d = %2 mm, A = %3 mm²; the Sample page is unchanged.")
+                       .arg(sample.SampleName, sample.DistanceMM, sample.AreaMM2));
     hooks_.CheckTolerances();
-    c_.Chart->Invalidate();
+    g.Invalidate();
 }

@@ -6,6 +6,9 @@
 // controls; the window builds them, forwards its handlers here and fills in
 // the hooks through which the other areas do their part.
 
+#include "measurement/measurement.h"
+#include "results/recordbuilder.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,7 +21,6 @@ struct DataTableHeader;
 struct MeasuringState;
 struct ProtocolFields;
 struct RecordsState;
-struct ShownSample;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -62,7 +64,8 @@ struct RecordsHooks {
     // evaluation: an opened data table's sample, spot frequency and results;
     // its f(min) and f(max) as the resonance found; the markers gone; the
     // Sample page's distance and area applied
-    std::function<void(const DataTableHeader&)> ShowTable;
+    // (restoreSample: the Sample page's name, dimensions and spot frequency too)
+    std::function<void(const DataTableHeader&, bool restoreSample)> ShowTable;
     std::function<void(std::optional<double> fMinKHz, std::optional<double> fMaxKHz)> ShowTableResonance;
     std::function<void()> ForgetResonance;
     std::function<void()> ApplyGeometry;
@@ -73,14 +76,18 @@ struct RecordsHooks {
     // measurement just opened (measuring).
     std::function<void(bool dataTable)> ShowOpenedRange;
     std::function<void(const QString&)> LogLine; // the instrument log (measuring)
-    // The sample type, its tolerances and the verdicts as shown (quality).
-    std::function<void(ShownSample&)> ShownQuality;
-    // evaluation: |Z|min at the f(min) shown, when there is one
-    std::function<std::optional<double>()> ShownZMin;
-    // evaluation: the equivalent-circuit fit made for the spectrum shown
-    std::function<void(ShownSample&)> ShownFit;
-    // Stores the record of the sample as shown (results database).
-    std::function<void(const ShownSample&)> StoreRecord;
+    // the window: the measurement shown, and the one an opened file or record
+    // holds, which is shown from now on
+    std::function<Measurement()> Current;
+    std::function<void(const Measurement&)> Opened;
+    // The sample type in force with its verdicts (quality).
+    std::function<std::optional<JudgedType>()> TypeInForce;
+    // evaluation: the values the result labels show, and the equivalent
+    // circuit fitted to the spectrum shown
+    std::function<MeasurementValues()> Values;
+    std::function<std::optional<FitValues>()> Fit;
+    // Stores the record (results database).
+    std::function<void(const ResultRecord&)> StoreRecord;
 };
 
 class RecordsController {
@@ -123,6 +130,9 @@ class RecordsController {
     // The next "Add Measured Data" starts with a heading (a new mode chosen).
     void HeadingDue();
 
+    // The sample as the Sample page's fields hold it now.
+    SampleInfo TypedSample() const;
+
     // Backups and the end of the program
     // The data-table backup of the chart on screen before a new spectrum.
     void BackupChartOnScreen();
@@ -148,9 +158,14 @@ class RecordsController {
     BackupName SampleBackupName(const QString& separator, const QString& tail) const;
     void ShowTableHeader(const DataTableHeader& h);
     void ShowDiagram(const QString& fileName, bool withPermittivity);
+    // A diagram just read into the chart, shown with the window's log scales
+    // and range; it becomes the measurement shown.
+    void ShowOpenedDiagram();
+    double SpotKHz() const; // the spot frequency field's
     ProtocolFields ShownResults() const;
-    // The sample as the window shows it, for the results database.
-    ShownSample ShownRecord() const;
+    // The record of the measurement shown, for the results database: the
+    // sample as typed, the values the labels show, the type in force.
+    ResultRecord RecordOfShown() const;
 
     RecordsState& state_;
     const MeasuringState& measuring_;

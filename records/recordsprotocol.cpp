@@ -11,9 +11,9 @@
 #include "records/protocol.h"
 #include "records/recordscontroller.h"
 #include "records/recordsstate.h"
-#include "results/shownrecord.h"
+#include "records/datatable.h"
+#include "results/recordbuilder.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -80,39 +80,30 @@ void RecordsController::AddMeasuredData() {
     state_.ProtocolHeaderDue = false;
     state_.ProtocolDirty = true;
     // the protocol line stands whatever becomes of the database
-    if (hooks_.StoreRecord) hooks_.StoreRecord(ShownRecord());
+    if (hooks_.StoreRecord) hooks_.StoreRecord(RecordOfShown());
 }
 
-ShownSample RecordsController::ShownRecord() const {
-    ShownSample s;
+SampleInfo RecordsController::TypedSample() const {
+    SampleInfo s;
     s.Operator = c_.Operator->text();
     s.Material = c_.Material->text();
-    s.Sample = c_.SampleName->text();
+    s.Name = c_.SampleName->text();
     s.Notes = c_.Notes->text();
     s.Shape = c_.Shape->currentText();
-    s.DistanceMM = c_.DistanceMM->text();
-    s.AreaMM2 = c_.AreaMM2->text();
-    s.SpotKHz = c_.SpotKHz->text();
-    s.ModeCaption = c_.ModeCaption->text();
-    s.C = c_.Capacity->text();
-    s.TanDelta = c_.LossTangent->text();
-    s.Eps = c_.Permittivity->text();
-    s.FMin = c_.FMin->text();
-    s.FMax = c_.FMax->text();
-    s.KEff = c_.KEff->text();
-    s.KMode = c_.KMode->text();
-    s.QMech = c_.QMech->text();
-    if (hooks_.ShownZMin) s.ZMinOhm = hooks_.ShownZMin();
-    if (hooks_.ShownQuality) hooks_.ShownQuality(s);
-    if (hooks_.ShownFit) hooks_.ShownFit(s);
-    s.Averaging = measuring_.Averaging;
-    s.OscLevelV = measuring_.OscLevelVolts;
-    s.BiasV = measuring_.BiasVolts;
-    QBuffer diagram;
-    diagram.open(QIODevice::WriteOnly);
-    diagram::Write(*c_.Chart, diagram, s.Sample + QStringLiteral(".dia"));
-    s.Spectrum = diagram.data();
+    s.DistanceMM = CaptionValue(c_.DistanceMM->text());
+    s.AreaMM2 = CaptionValue(c_.AreaMM2->text());
     return s;
+}
+
+ResultRecord RecordsController::RecordOfShown() const {
+    // the measurement shown, stored as the station's sample is set now:
+    // what is typed on the Sample page, whatever was opened meanwhile
+    Measurement m = hooks_.Current();
+    m.Sample = TypedSample();
+    ResultRecord r = RecordOf(m, hooks_.Values(), diagram::ToBytes(*c_.Chart, m.Sample.Name + QStringLiteral(".dia")),
+                              QDateTime::currentMSecsSinceEpoch(), StationName(), hooks_.Fit());
+    if (const std::optional<JudgedType> type = hooks_.TypeInForce()) ApplyJudgedType(r, *type);
+    return r;
 }
 
 void RecordsController::HeadingDue() {

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "results/resultsstore.h"
-#include "results/shownrecord.h"
+#include "results/resultrecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -108,8 +108,7 @@ void ResultsController::AskPassword(const ResultsLocation& where) {
     TryDelivery();
 }
 
-void ResultsController::Store(const ShownSample& shown) {
-    const ResultRecord record = RecordFromShown(shown, QDateTime::currentMSecsSinceEpoch(), StationName());
+void ResultsController::Store(const ResultRecord& record) {
     ResultsLocation where;
     try {
         where = Where();

@@ -16,7 +16,7 @@
 #include <functional>
 
 class Dialogs;
-struct ShownSample;
+struct ResultRecord;
 class QLabel;
 class QLineEdit;
 
@@ -44,7 +44,7 @@ class ResultsController {
     void LocationEdited();
     // Stores the sample's record (made now: time, station, new id) on the
     // worker thread; the outcome comes to the log.
-    void Store(const ShownSample& shown);
+    void Store(const ResultRecord& record);
     // Waits until the records handed over are stored and their log lines written.
     void WaitIdle();
     // At the window's start: the waiting records, if any, are delivered on

@@ -35,6 +35,7 @@ struct AnalyzerConfig {
     int SweepTimeMs = 0;    // duration of one sweep (and of a compensation measurement)
     double Noise = 0;       // relative standard deviation of |Z|; phase noise in rad alike
     std::uint32_t Seed = 1; // fixed seed of the noise
+    int MaxPoints = 801;    // "POIN" takes 2 to this many points (the 4294A's 801)
     Faults Fault;
 };
 

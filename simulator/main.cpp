@@ -56,6 +56,8 @@ The sample and the measurement:
       material-bar      bar 15 x 3 x 1 mm: length mode 93.5 kHz
       material-rod      rod l 15 mm, d 6 mm: length mode 91.6 kHz
       material-plate    plate 10 x 10 x 1 mm: thickness mode 1.947 MHz
+  --max-points N      the most points "POIN" sets, for a sweep longer than
+                      the 4294A's                                       [801]
   --sweep-time MS     duration of one sweep or compensation measurement;
                       "*OPC?" answers when it is over                   [800]
   --noise R           relative noise of |Z| (and of the phase in rad);
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
                     return false;
                 }
             });
+        } else if (a == "--max-points") {
+            need([&](const char* t) { return Int(t, options.Analyzer.MaxPoints) && options.Analyzer.MaxPoints >= 2; });
         } else if (a == "--sweep-time") {
             need([&](const char* t) { return Int(t, options.Analyzer.SweepTimeMs); });
         } else if (a == "--noise") {

@@ -105,8 +105,8 @@ void BM_EvaluateDataTable(benchmark::State& state) {
     request.ToKHz = 260;
     for (auto _ : state) {
         ChartModel chart;
-        LoadMeasurement(chart, t.file);
-        benchmark::DoNotOptimize(EvaluateChart(chart, request).Coupling.FMinKHz);
+        const Measurement m = LoadMeasurement(chart, t.file);
+        benchmark::DoNotOptimize(EvaluateMeasurement(m, request).Coupling.FMinKHz);
     }
     Report(state, t);
 }

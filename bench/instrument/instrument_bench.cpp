@@ -124,7 +124,7 @@ void BM_NewSpectrumThroughEngineOverSocket(benchmark::State& state) {
     for (auto _ : state)
         acquisition::Execute(
             run, [&](acquisition::Run& r) { sweeps = acquisition::NewSpectrum(r, 0.04, 110000, display); });
-    if (sweeps.size() != 2 || sweeps[1].Z[400] <= 0) state.SkipWithError("exchange failed");
+    if (sweeps.size() != 2 || sweeps[1].Z.back() <= 0) state.SkipWithError("exchange failed");
     sicl.CloseDevice(id);
     server->Stop();
 }

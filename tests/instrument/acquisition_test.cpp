@@ -71,9 +71,11 @@ TEST_F(Engine, ConnectCompensateAndSpectrumTellTheHost) {
     EXPECT_EQ(sweeps[0].FrequencyKHz(400), 5000);
     EXPECT_EQ(sweeps[1].FrequencyKHz(0), 5000);
     EXPECT_EQ(sweeps[1].FrequencyKHz(400), 110000);
-    for (const auto& s : sweeps)
-        for (int i = 0; i < acquisition::kSweepPoints; ++i)
-            ASSERT_GT(s.Z[i], 0) << i;
+    for (const auto& s : sweeps) {
+        ASSERT_EQ(s.Points(), acquisition::kSweepPoints);
+        for (int i = 0; i < s.Points(); ++i)
+            ASSERT_GT(s.Z[static_cast<std::size_t>(i)], 0) << i;
+    }
 }
 
 TEST_F(Engine, NoAnalyzerAtTheAddressIsLoggedAndNothingElseHappens) {

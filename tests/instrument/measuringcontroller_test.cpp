@@ -7,6 +7,7 @@
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/measuringcontroller.h"
+#include "measurement/measurementchart.h"
 #include "instrument/measuringstate.h"
 #include "instrument/simlink.h"
 #include "tests/support/scripteddialogs.h"
@@ -44,7 +45,21 @@ struct Bench {
             calls.push_back("spot");
             return spotCompletes;
         };
-        hooks.AddSpotPoint = [this] { calls.push_back("spot point"); };
+        hooks.NewSpectrumSpot = [this] {
+            calls.push_back("spot reading");
+            return std::optional<SpotReading>(SpotReading{1, 2e5, -89});
+        };
+        hooks.Sample = [this] {
+            calls.push_back("sample");
+            SampleInfo s;
+            s.Name = "disc 9";
+            return s;
+        };
+        hooks.Current = [this] { return shown; };
+        hooks.Measured = [this](const Measurement& m) {
+            calls.push_back("measured");
+            shown = m;
+        };
         hooks.DrawResonanceMarkers = [](TFastGraph&) {};
         hooks.EnableSpotMeasurement = [this](bool on) { calls.push_back(on ? "spot on" : "spot off"); };
         hooks.ShowMeasurementPage = [this] { calls.push_back("page"); };
@@ -89,6 +104,7 @@ struct Bench {
     ScriptedDialogs dialogs;
     Calls calls;
     bool spotCompletes = true;
+    Measurement shown;
     std::unique_ptr<MeasuringController> controller;
 };
 
@@ -137,7 +153,10 @@ TEST_F(MeasuringControllerTest, NewSpectrumAsksTheOtherAreasInOrder) {
         Calls calls;
         bool newPoints;
     } cases[] = {
-        {true, {"backup", "keep results", "clear " + all, "spot", "spot point", "clear " + evaluated}, true},
+        {true,
+         {"backup", "keep results", "clear " + all, "spot", "sample", "spot reading", "measured",
+          "clear " + evaluated},
+         true},
         {false, {"backup", "keep results", "clear " + all, "spot", "put results back"}, false},
     };
     for (const auto& c : cases) {
@@ -148,7 +167,17 @@ TEST_F(MeasuringControllerTest, NewSpectrumAsksTheOtherAreasInOrder) {
         b.spotCompletes = c.spotCompletes;
         b.controller->ReadNewSpectrum();
         EXPECT_EQ(b.calls, c.calls);
-        EXPECT_EQ(b.chart->Series[3].Points.Count() > 1, c.newPoints);
+        EXPECT_EQ(TracePoints(*b.chart, Trace::RawZ).size() > 1, c.newPoints);
+        if (c.newPoints) {
+            // the new measurement, titled with the sample's name, its spot
+            // reading apart and on the chart as its raw point
+            EXPECT_EQ(b.shown.Title, "disc 9");
+            EXPECT_EQ(b.chart->Title, "disc 9");
+            EXPECT_EQ(b.shown.Spectrum.size(), 802u);
+            EXPECT_EQ(TracePoints(*b.chart, Trace::RawZ).size(), 803u);
+            ASSERT_TRUE(b.shown.Spot);
+            EXPECT_EQ(b.shown.Conditions.OscLevelV, 0.5); // the analyzer's after its preset
+        }
         EXPECT_TRUE(b.graph.GraphMessage.isEmpty());
         EXPECT_FALSE(b.controller->SequenceRunning());
     }

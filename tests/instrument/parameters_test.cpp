@@ -1,4 +1,4 @@
-#include "instrument/parameters.h"
+#include "measurement/parameters.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "records/measurementfile.h"
 #include "records/protocol.h"
 #include "results/resultsdb.h"
-#include "results/shownrecord.h"
+#include "records/datatable.h"
 #include "tests/quality/qualityform.h"
 #include "tests/results/backends.h"
 
@@ -85,8 +85,8 @@ TEST_P(ResultsWindow, AddMeasuredDataStoresTheSampleAsShownOnce) {
     EXPECT_EQ(r->Type, "A");
     EXPECT_EQ(r->Mode, ui->Label21->text().section(' ', 0, 0));
     EXPECT_EQ(r->Shape, ui->ComboBox3->currentText());
-    EXPECT_EQ(r->CNominalNF, ShownNumber(ui->Edit21->text()));
-    EXPECT_EQ(r->KTolPercent, ShownNumber(ui->Edit26->text()));
+    EXPECT_EQ(r->CNominalNF, CaptionValue(ui->Edit21->text()));
+    EXPECT_EQ(r->KTolPercent, CaptionValue(ui->Edit26->text()));
     EXPECT_EQ(r->VerdictC, RecordVerdict::OK);
     EXPECT_EQ(r->VerdictTan, RecordVerdict::OK);
     EXPECT_EQ(r->VerdictK, RecordVerdict::OK);

@@ -362,7 +362,15 @@ TEST_F(ResultsPageTest, StatisticsAgreeWithFiguresComputedHere) {
     EXPECT_EQ(StatsTexts()[0], "0"); // no eps(rel) stored
 }
 
+// The record is shown with its own sample and results; the Sample page keeps
+// what the station typed, with which the next sample is measured and stored.
 TEST_F(ResultsPageTest, DoubleClickOpensTheRecordOnTheMeasurementPage) {
+    ui->Edit4->setText("station sample");
+    ui->Edit8->setText("station operator");
+    ui->Edit3->setText("station material");
+    ui->Edit6->setText("station notes");
+    ui->Edit11->setText("78.540");
+    const double area = session.geometry.ElectrodeAreaMM2;
     const int row = RowOf("disc-02");
     const QRect cell = Table()->visualRect(Table()->model()->index(row, 1));
     QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -370,10 +378,15 @@ TEST_F(ResultsPageTest, DoubleClickOpensTheRecordOnTheMeasurementPage) {
     Page().WaitIdle();
     EXPECT_EQ(ui->PageControl1->currentWidget(), ui->TabSheet3);
     EXPECT_EQ(ui->fastgraph1->Series[1].Points.size(), 101);
-    EXPECT_EQ(ui->Edit4->text(), "disc-02");
-    EXPECT_EQ(ui->Edit8->text(), "bob");
-    EXPECT_EQ(ui->Edit3->text(), "mat-1");
-    EXPECT_EQ(ui->Edit6->text(), "second disc");
+    EXPECT_EQ(session.shown.Sample.Name, "disc-02");
+    EXPECT_EQ(session.shown.Sample.Operator, "bob");
+    EXPECT_EQ(session.shown.Sample.Material, "mat-1");
+    EXPECT_EQ(ui->Edit4->text(), "station sample");
+    EXPECT_EQ(ui->Edit8->text(), "station operator");
+    EXPECT_EQ(ui->Edit3->text(), "station material");
+    EXPECT_EQ(ui->Edit6->text(), "station notes");
+    EXPECT_EQ(ui->Edit11->text(), "78.540");
+    EXPECT_EQ(session.geometry.ElectrodeAreaMM2, area);
     EXPECT_EQ(ui->Label30->text(), "47.50");
     EXPECT_EQ(ui->Label24->text(), "1.234500");
     EXPECT_EQ(ui->Label25->text(), "151");
@@ -387,7 +400,7 @@ TEST_F(ResultsPageTest, DoubleClickOpensTheRecordOnTheMeasurementPage) {
     Trigger("ActionResultsOpen");
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_THAT(dialogs.Messages[0].Text.toStdString(), testing::HasSubstr("disc-01 holds no spectrum"));
-    EXPECT_EQ(ui->Edit4->text(), "disc-02");
+    EXPECT_EQ(session.shown.Sample.Name, "disc-02");
 }
 
 TEST_F(ResultsPageTest, ARecordJoinsTheComparisonSet) {

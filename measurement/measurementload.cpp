@@ -1,15 +1,14 @@
-#include "records/measurementload.h"
+#include "measurement/measurementload.h"
 
 #include "chart/chartmodel.h"
 #include "chart/diagramfile.h"
 #include "records/datatablebytes.h"
-#include "records/datatablechart.h"
+#include "measurement/datatablechart.h"
+#include "measurement/measurementchart.h"
 #include "records/datatablefile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <stdexcept>
 
 MeasurementKind MeasurementKindOf(const QString& fileName) {
@@ -54,27 +53,37 @@ LoadedMeasurement LoadMeasurementBytes(ChartModel& chart, const QByteArray& byte
         reader.Add(bytes);
         return ShowTable(chart, reader.Finish(), {});
     }
-    QBuffer in;
-    in.setData(bytes);
-    in.open(QIODevice::ReadOnly);
-    diagram::Read(chart, in, fileName);
+    diagram::FromBytes(chart, bytes, fileName);
     return {}; // a diagram
 }
 
-QString WriteRecordDiagram(const QTemporaryDir& dir, const QByteArray& diagram) {
-    const QString file = dir.filePath(QStringLiteral("record.dia"));
-    QFile out(file);
-    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(diagram) != diagram.size() ||
-        !out.flush())
-        throw std::runtime_error(
-            ("cannot write the record's spectrum to " + file + ": " + out.errorString()).toStdString());
-    return file;
+void ShowTableRange(ChartModel& chart) {
+    if (!ShowsSpectrum(chart)) return;
+    const TFastSeries& a = TraceSeries(chart, Trace::A);
+    chart.XAxis.Min = a.XMin;
+    chart.XAxis.Max = a.XMax;
 }
 
-void ShowTableRange(ChartModel& chart) {
-    if (chart.Series[1].Points.empty()) return;
-    chart.XAxis.Min = chart.Series[1].XMin;
-    chart.XAxis.Max = chart.Series[1].XMax;
+SampleInfo SampleOfHeader(const DataTableHeader& h) {
+    SampleInfo s;
+    s.Name = h.SampleName;
+    s.Material = h.Material;
+    s.Notes = h.Notes;
+    s.Operator = h.Operator;
+    s.Shape = h.Geometry;
+    s.DistanceMM = CaptionValue(h.DistanceMM);
+    s.AreaMM2 = CaptionValue(h.AreaMM2);
+    return s;
+}
+
+Measurement MeasurementOfLoaded(const ChartModel& chart, const LoadedMeasurement& loaded, double spotKHz) {
+    if (loaded.Kind == MeasurementKind::DataTable) {
+        const std::optional<double> tableSpot = CaptionValue(loaded.Header.SpotKHz);
+        if (tableSpot && *tableSpot > 0) spotKHz = *tableSpot;
+    }
+    Measurement m = MeasurementOfChart(chart, spotKHz);
+    if (loaded.Kind == MeasurementKind::DataTable) m.Sample = SampleOfHeader(loaded.Header);
+    return m;
 }
 
 std::string BadRowText(const LoadedMeasurement& loaded, const QString& fileName) {

@@ -1,8 +1,10 @@
 #pragma once
 // Loading a measurement into a chart model: a diagram file, or a data table
-// whose rows become series 1 and 3 (first trace) and 2 and 4 (second trace).
-// One path for the window's "Open...", the comparison set and quarvex-cli.
+// whose rows become the displayed and the raw traces. One path for the
+// window's "Open...", stored records, the comparison set, the material card
+// and quarvex-cli.
 
+#include "measurement/measurement.h"
 #include "records/datatable.h"
 
 #include <QByteArray>
@@ -12,7 +14,6 @@
 #include <string>
 
 class ChartModel;
-class QTemporaryDir;
 
 enum class MeasurementKind { Diagram, DataTable };
 
@@ -42,13 +43,16 @@ LoadedMeasurement LoadMeasurement(ChartModel& chart, const QString& fileName, Me
 LoadedMeasurement LoadMeasurementBytes(ChartModel& chart, const QByteArray& bytes, const QString& fileName,
                                        MeasurementKind kind);
 
-// Writes a diagram's bytes (a stored record's spectrum) as "record.dia" into
-// `dir`, for the paths that open files; returns its name. Throws
-// std::runtime_error naming the file when it cannot be written.
-QString WriteRecordDiagram(const QTemporaryDir& dir, const QByteArray& diagram);
-
-// A loaded table's x range: the extents of series 1, when it has points.
+// A loaded table's x range: the extents of its first trace, when it has points.
 void ShowTableRange(ChartModel& chart);
+
+// The sample a data table's header describes; a number it lacks or holds
+// unreadable is missing.
+SampleInfo SampleOfHeader(const DataTableHeader& header);
+
+// The measurement a loaded chart holds: the raw traces, the spot reading at
+// the data table's spot frequency (else at spotKHz) and a table's sample.
+Measurement MeasurementOfLoaded(const ChartModel& chart, const LoadedMeasurement& loaded, double spotKHz = 1);
 
 // The window's text for a bad row: "'...' is not three numbers (line N of FILE)".
 std::string BadRowText(const LoadedMeasurement& loaded, const QString& fileName);

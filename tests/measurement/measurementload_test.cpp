@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "chart/chartmodel.h"
 #include "records/datatablefile.h"
-#include "records/measurementload.h"
+#include "measurement/measurementload.h"
 
 #include <gtest/gtest.h>
 

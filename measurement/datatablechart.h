@@ -1,19 +1,18 @@
 #pragma once
-// A measurement chart's points as data-table rows and back: series 1 and 2
-// hold the two displayed traces, series 3 and 4 the same points for the
-// evaluation.
+// A measurement chart's points as data-table rows and back: the rows are the
+// two displayed traces, and a loaded table's rows are its raw traces too.
 #include "records/datatable.h"
 
 #include <vector>
 
 class ChartModel;
 
-// The rows of series 1 and 2: every point, or only those strictly inside the
+// The rows of the displayed traces: every point, or only those strictly inside the
 // shown x range.
 std::vector<DataTableRow> DataTableRowsOf(const ChartModel& chart, bool visibleOnly);
 
 // Puts a table on the chart: the sample name as its title, the axis titles,
-// the rows into series 1 to 4. The chart's points are cleared first.
+// rows into the displayed and the raw traces. The chart's points are cleared first.
 void ShowDataTable(ChartModel& chart, const DataTableText& table);
 
 // The header fields that a chart itself carries: the sample name (its title)

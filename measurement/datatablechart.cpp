@@ -1,13 +1,14 @@
-#include "records/datatablechart.h"
+#include "measurement/datatablechart.h"
 
 #include "chart/chartmodel.h"
+#include "measurement/measurementchart.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 std::vector<DataTableRow> DataTableRowsOf(const ChartModel& chart, bool visibleOnly) {
-    const TFastPointList& a = chart.Series[1].Points;
-    const TFastPointList& b = chart.Series[2].Points;
+    const std::span<const TFastPoint> a = TracePoints(chart, Trace::A);
+    const std::span<const TFastPoint> b = TracePoints(chart, Trace::B);
     std::vector<DataTableRow> rows;
     rows.reserve(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -24,8 +25,8 @@ void ShowDataTable(ChartModel& chart, const DataTableText& table) {
     chart.Y2Axis.SetTitle(table.Header.Y2Title);
     // As AddPoint of every row into series 1 to 4, in one allocation per
     // series: 3 and 4 are copies of 1 and 2.
-    TFastSeries& a = chart.Series[1];
-    TFastSeries& b = chart.Series[2];
+    TFastSeries& a = TraceSeries(chart, Trace::A);
+    TFastSeries& b = TraceSeries(chart, Trace::B);
     a.Points.reserve(table.Rows.size());
     b.Points.reserve(table.Rows.size());
     for (const DataTableRow& r : table.Rows) {
@@ -34,8 +35,8 @@ void ShowDataTable(ChartModel& chart, const DataTableText& table) {
         b.Points.Append(r.X, r.B);
         b.Widen(r.X, r.B);
     }
-    chart.Series[3].CopyPointsFrom(a);
-    chart.Series[4].CopyPointsFrom(b);
+    TraceSeries(chart, Trace::RawZ).CopyPointsFrom(a);
+    TraceSeries(chart, Trace::RawTheta).CopyPointsFrom(b);
 }
 
 DataTableHeader ChartDataTableHeader(const ChartModel& chart) {
