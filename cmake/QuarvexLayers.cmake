@@ -6,6 +6,23 @@
 #                        directly or through any library it links
 # Every library and program of the areas must have a "->" line, so a new
 # target or a new link is a decision written down in the map first.
+#
+# The same map governs includes: a source file of a library may include
+# "folder/x.h" only when x.h belongs to that library or to one the map lets
+# it reach through its links. A header belongs to the target that lists it
+# among its sources, else to the one that compiles the .cpp of the same name
+# beside it, else (a header with neither) to its folder's base library: the
+# one of that folder's libraries that all the others reach (parent folder for
+# a subfolder without libraries of its own).
+
+# Includes that break the map today and wait for a restructuring, each as
+# "file -> header" (paths from the top of the tree) under a comment line with
+# its reason:
+#   # <why it cannot go yet>
+#   "cli/x.cpp -> app/y.h"
+# An entry that no longer matches an include stops the configure, so the list
+# only shrinks. None today.
+set(QUARVEX_INCLUDE_EXCEPTIONS)
 
 # The block's lines, without comments and blank lines.
 function(_quarvex_layer_lines doc out)
@@ -125,4 +142,178 @@ function(quarvex_check_layers doc)
       endif()
     endforeach()
   endforeach()
+
+  set(checked)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "UTILITY")
+      list(APPEND checked ${target})
+    endif()
+  endforeach()
+  _quarvex_check_includes(${doc} "${checked}")
+endfunction()
+
+# The library map's closure of a target: everything its "->" lines reach.
+# Reads the allowed_<target> lists of the calling quarvex_check_layers.
+function(_quarvex_map_closure target out)
+  set(seen)
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo current)
+    foreach(link IN LISTS allowed_${current})
+      if(NOT link IN_LIST seen)
+        list(APPEND seen ${link})
+        list(APPEND todo ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# The C and C++ files of the source tree a target lists, as paths from the top
+# of the tree; generated files in the build tree are left out.
+function(_quarvex_target_files target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(result)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\$<" OR NOT src MATCHES "\\.(h|hpp|c|cc|cpp)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${src} NORMALIZE generated)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${src} NORMALIZE in_tree)
+    if(generated OR NOT in_tree)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    list(APPEND result ${rel})
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Checks the includes of every target of the given folders against the map.
+# Reads the allowed_<target> lists of the calling quarvex_check_layers.
+function(_quarvex_check_includes doc targets)
+  # Which target each header belongs to: listed first, then by its .cpp.
+  set(libraries)
+  foreach(target IN LISTS targets)
+    _quarvex_target_files(${target} files)
+    set(files_${target} ${files})
+    foreach(file IN LISTS files)
+      if(file MATCHES "\\.(h|hpp)$")
+        if(DEFINED owner_${file} AND NOT owner_${file} STREQUAL target)
+          message(FATAL_ERROR "${file} is listed by both ${owner_${file}} and ${target}: a header belongs to one library")
+        endif()
+        set(owner_${file} ${target})
+      endif()
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "_LIBRARY$")
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  foreach(target IN LISTS targets)
+    foreach(file IN LISTS files_${target})
+      if(file MATCHES "^(.*)\\.(c|cc|cpp)$")
+        set(header ${CMAKE_MATCH_1}.h)
+        if(NOT DEFINED owner_${header} AND EXISTS ${CMAKE_SOURCE_DIR}/${header})
+          set(owner_${header} ${target})
+          list(APPEND files_${target} ${header})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+
+  # Each folder's base library: the one all other libraries of the folder reach.
+  set(folders)
+  foreach(target IN LISTS libraries)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+    if(folder STREQUAL "")
+      set(folder .) # the top level's libraries (qv_form) own no folder of headers
+    endif()
+    list(APPEND folder_libraries_${folder} ${target})
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    foreach(candidate IN LISTS folder_libraries_${folder})
+      set(reached_by_all TRUE)
+      foreach(other IN LISTS folder_libraries_${folder})
+        _quarvex_map_closure(${other} reach)
+        if(NOT other STREQUAL candidate AND NOT candidate IN_LIST reach)
+          set(reached_by_all FALSE)
+        endif()
+      endforeach()
+      if(reached_by_all)
+        set(base_${folder} ${candidate})
+      endif()
+    endforeach()
+  endforeach()
+
+  # The headers with neither a listing nor a .cpp go by folder.
+  foreach(folder IN LISTS folders)
+    if(folder STREQUAL ".")
+      continue()
+    endif()
+    file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    foreach(header IN LISTS headers)
+      if(DEFINED owner_${header})
+        continue()
+      endif()
+      cmake_path(GET header PARENT_PATH dir)
+      while(NOT dir IN_LIST folders AND NOT dir STREQUAL "")
+        cmake_path(GET dir PARENT_PATH dir)
+      endwhile()
+      if(NOT dir STREQUAL folder)
+        continue() # a folder of its own, whose pass comes
+      endif()
+      if(NOT DEFINED base_${folder})
+        message(FATAL_ERROR "${header} has no .cpp and ${folder}/ no base library (${folder_libraries_${folder}}): list it in the sources of its library")
+      endif()
+      set(owner_${header} ${base_${folder}})
+      list(APPEND files_${base_${folder}} ${header})
+    endforeach()
+  endforeach()
+
+  set(problems)
+  set(excepted)
+  foreach(target IN LISTS targets)
+    _quarvex_map_closure(${target} reach)
+    list(APPEND reach ${target})
+    list(REMOVE_DUPLICATES files_${target})
+    foreach(file IN LISTS files_${target})
+      file(STRINGS ${CMAKE_SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+        if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${header})
+          continue() # not a header of this tree
+        endif()
+        if(NOT DEFINED owner_${header})
+          list(APPEND problems "${file} (${target}) includes \"${header}\", which belongs to no library")
+          continue()
+        endif()
+        set(owner ${owner_${header}})
+        if(owner IN_LIST reach)
+          continue()
+        endif()
+        if("${file} -> ${header}" IN_LIST QUARVEX_INCLUDE_EXCEPTIONS)
+          list(APPEND excepted "${file} -> ${header}")
+          continue()
+        endif()
+        list(APPEND problems
+             "${file} (${target}) includes \"${header}\" of ${owner}, which the library map does not let ${target} reach")
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(exception IN LISTS QUARVEX_INCLUDE_EXCEPTIONS)
+    if(NOT exception IN_LIST excepted)
+      list(APPEND problems "the exception \"${exception}\" matches no include that breaks the map: remove it")
+    endif()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Includes that break the library map of ${doc}:\n  ${text}")
+  endif()
 endfunction()

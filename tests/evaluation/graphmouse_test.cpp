@@ -1,8 +1,8 @@
 // The chart's mouse rules without a window: columns to frequencies, the
 // columns the cursor line and the band may take, the band that zooms, and the
 // zoom history.
-#include "app/session.h"
 #include "evaluation/graphmouse.h"
+#include "instrument/measuringstate.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -62,23 +62,23 @@ TEST(Band, OrderedAndZoomingFromSixPixels) {
 }
 
 TEST(ZoomHistory, FiftyLevelsTheTopEntryReplaced) {
-    Session s;
-    s.SetStartValues();
+    MeasuringState m;
+    m.ZoomStack[0] = ZoomEntry{110000, 0.04}; // the full range as the session starts
     for (int i = 1; i <= 51; ++i)
-        PushZoom(s.measuring.ZoomStack, s.measuring.ZoomLevel, i, 1000 - i);
-    EXPECT_EQ(s.measuring.ZoomLevel, 50);
-    EXPECT_EQ(s.measuring.ZoomStack[0].Start, 0.04); // the full range stays
-    EXPECT_EQ(s.measuring.ZoomStack[0].Stop, 110000);
-    EXPECT_EQ(s.measuring.ZoomStack[49].Start, 49);
-    EXPECT_EQ(s.measuring.ZoomStack[50].Start, 51); // the 51st replaced the 50th
-    EXPECT_EQ(s.measuring.ZoomStack[50].Stop, 949);
+        PushZoom(m.ZoomStack, m.ZoomLevel, i, 1000 - i);
+    EXPECT_EQ(m.ZoomLevel, 50);
+    EXPECT_EQ(m.ZoomStack[0].Start, 0.04); // the full range stays
+    EXPECT_EQ(m.ZoomStack[0].Stop, 110000);
+    EXPECT_EQ(m.ZoomStack[49].Start, 49);
+    EXPECT_EQ(m.ZoomStack[50].Start, 51); // the 51st replaced the 50th
+    EXPECT_EQ(m.ZoomStack[50].Stop, 949);
     int steps = 0;
-    while (PopZoom(s.measuring.ZoomLevel))
+    while (PopZoom(m.ZoomLevel))
         ++steps;
     EXPECT_EQ(steps, 50);
-    EXPECT_EQ(s.measuring.ZoomLevel, 0);
-    EXPECT_FALSE(PopZoom(s.measuring.ZoomLevel)); // at level 0 nothing happens
-    EXPECT_EQ(s.measuring.ZoomLevel, 0);
+    EXPECT_EQ(m.ZoomLevel, 0);
+    EXPECT_FALSE(PopZoom(m.ZoomLevel)); // at level 0 nothing happens
+    EXPECT_EQ(m.ZoomLevel, 0);
 }
 
 TEST(ZoomHistory, ShortStack) {

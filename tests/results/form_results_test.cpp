@@ -15,6 +15,9 @@
 #include "tests/results/backends.h"
 
 #include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -23,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <iostream>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -450,6 +454,35 @@ TEST_F(QualityForm, ACorruptResultsFileIsLoggedAndLeftAsItWas) {
     EXPECT_THAT(log[0].toStdString(), testing::HasSubstr(file.toStdString()));
     EXPECT_EQ(Read(file), garbage);
     session.records.ProtocolDirty = false;
+}
+
+// The group of the results database sits below "Save in Textfile:" in the
+// Options page's left column: the location field with its caption, and the
+// label of the database in use across both columns below them.
+TEST_F(QualityForm, TheDatabaseGroupSitsBelowTheTextfileChoice) {
+    Start();
+    auto* group = form->findChild<QGroupBox*>("groupResultsDatabase");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->title(), "Results Database");
+    EXPECT_EQ(group->parentWidget(), ui->panelOptionsLeft);
+    QBoxLayout* column = ui->panelOptionsLeftLayout;
+    EXPECT_EQ(column->indexOf(group), column->indexOf(ui->RadioGroup2) + 1);
+
+    auto* grid = qobject_cast<QGridLayout*>(group->layout());
+    ASSERT_TRUE(grid);
+    auto* caption = qobject_cast<QLabel*>(grid->itemAtPosition(0, 0)->widget());
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), "Location:");
+    auto* field = qobject_cast<QLineEdit*>(grid->itemAtPosition(0, 1)->widget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->objectName(), "EditResultsDb");
+    EXPECT_EQ(field->placeholderText(), "empty: results.sqlite in the user's data folder");
+    auto* inUse = form->findChild<QLabel*>("LabelResultsDb");
+    ASSERT_TRUE(inUse);
+    int row = -1, col = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(inUse), &row, &col, &rowSpan, &columnSpan);
+    EXPECT_EQ(std::tuple(row, col, rowSpan, columnSpan), std::tuple(1, 0, 1, 2));
+    EXPECT_TRUE(inUse->wordWrap());
 }
 
 // The location is kept in the program's settings; QUARVEX_RESULTS_DB wins over it.

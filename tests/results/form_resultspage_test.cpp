@@ -17,11 +17,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -172,6 +176,80 @@ class ResultsPageTest : public QualityForm {
     QString dbFile;
     std::map<QString, QString> ids;
 };
+
+// The page as the window shows it: the tab, the two rows of filters with
+// their captions, the table above the statistics box and the charts, the
+// table's context actions in their order, the status line at the bottom.
+TEST_F(ResultsPageTest, EachControlSitsInItsPlace) {
+    auto* page = Find<QWidget>("TabSheetResults");
+    QTabWidget* pages = ui->PageControl1;
+    EXPECT_EQ(pages->indexOf(page), pages->count() - 1);
+    EXPECT_EQ(pages->tabText(pages->indexOf(page)), "Results");
+
+    QLayout* layout = page->layout();
+    ASSERT_EQ(layout->count(), 3);
+    auto* filters = qobject_cast<QGridLayout*>(layout->itemAt(0)->layout());
+    ASSERT_TRUE(filters);
+    // a caption by its text, a control by its name
+    const auto cell = [filters](int row, int column) {
+        QLayoutItem* item = filters->itemAtPosition(row, column);
+        QWidget* w = item ? item->widget() : nullptr;
+        if (!w) return QString("<empty>");
+        if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+        return w->objectName();
+    };
+    const std::string rows[] = {
+        "Type: ComboResultsType From: DateResultsSince To: DateResultsUntil Verdict: ComboResultsVerdict "
+        "ButtonResultsRefresh",
+        "Material: ComboResultsMaterial Operator: ComboResultsOperator Station: ComboResultsStation Sample: "
+        "EditResultsSample ButtonResultsExport",
+    };
+    for (int row = 0; row < 2; ++row) {
+        QStringList shown;
+        for (int column = 0; column < filters->columnCount(); ++column)
+            shown << cell(row, column);
+        EXPECT_EQ(shown.join(' ').toStdString(), rows[row]) << "row " << row;
+    }
+    EXPECT_EQ(filters->columnStretch(7), 1);
+    EXPECT_EQ(Find<QPushButton>("ButtonResultsRefresh")->text(), "Refresh");
+    EXPECT_EQ(Find<QPushButton>("ButtonResultsExport")->text(), "Export CSV...");
+    EXPECT_EQ(Find<QLineEdit>("EditResultsSample")->placeholderText(), "part of the sample name");
+    QComboBox* verdict = Find<QComboBox>("ComboResultsVerdict");
+    QStringList verdicts;
+    for (int i = 0; i < verdict->count(); ++i)
+        verdicts << verdict->itemText(i);
+    EXPECT_EQ(verdicts.join(' ').toStdString(), "all OK DEFECT");
+
+    auto* split = qobject_cast<QSplitter*>(layout->itemAt(1)->widget());
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->orientation(), Qt::Vertical);
+    ASSERT_EQ(split->count(), 2);
+    EXPECT_EQ(split->widget(0), Table());
+    // below the table: the statistics box, then the charts' area
+    auto* stats = Find<QTableWidget>("TableResultsStats");
+    auto* box = qobject_cast<QGroupBox*>(stats->parentWidget());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title(), "Statistics");
+    EXPECT_EQ(box->parentWidget(), split->widget(1));
+    QStringList inBox;
+    for (int i = 0; i < box->layout()->count(); ++i)
+        inBox << box->layout()->itemAt(i)->widget()->objectName();
+    EXPECT_EQ(inBox.join(' ').toStdString(), "ComboResultsQuantity TableResultsStats ButtonResultsPrint");
+    EXPECT_EQ(Find<QPushButton>("ButtonResultsPrint")->text(), "Print...");
+    QLayout* lower = split->widget(1)->layout();
+    ASSERT_EQ(lower->count(), 2);
+    EXPECT_EQ(lower->itemAt(0)->widget(), box);
+    EXPECT_EQ(lower->itemAt(1)->widget(), Find<QWidget>("ResultsCharts"));
+
+    EXPECT_EQ(Table()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList actions;
+    for (const QAction* a : Table()->actions())
+        actions << a->objectName() + ": " + a->text();
+    EXPECT_EQ(actions.join(" | ").toStdString(), "ActionResultsOpen: Open on the Measurement Page | "
+                                                 "ActionResultsAddToSet: Add Spectrum to Comparison Set | "
+                                                 "ActionResultsDelete: Delete Record...");
+    EXPECT_EQ(layout->itemAt(2)->widget(), Find<QLabel>("LabelResultsStatus"));
+}
 
 TEST_F(ResultsPageTest, FiltersNarrowTheTable) {
     const QStringList all{"plate, \"x\"", "disc-04", "ring-02", "ring-01", "disc-03", "disc-02", "disc-01"};
