@@ -4,7 +4,7 @@
 #include "cli/cliargs.h"
 #include "cli/diagramjson.h"
 #include "cli/measure.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 #include "cli/resultscommands.h"
 #include "cli/resulttype.h"
 
@@ -25,7 +25,7 @@ int InfoCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
     const bool points = args.Has("points");
     const QStringList& files = args.Files;
     ChartModel chart;
-    LoadMeasurement(chart, files[0]);
+    LoadMeasurementFile(chart, files[0]);
     out << QJsonDocument(DiagramToJson(chart, points)).toJson(QJsonDocument::Indented);
     return kCliOk;
 }

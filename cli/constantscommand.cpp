@@ -3,7 +3,7 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 #include "evaluation/materialcard.h"
 #include "evaluation/materialcardtext.h"
 
@@ -44,7 +44,7 @@ CardResonator CardResonatorOf(ResonatorShape shape, const ResonatorOption& optio
             r.Dimensions[key.toStdString()] = value;
     }
     ChartModel chart;
-    LoadMeasurement(chart, option.File);
+    LoadMeasurementFile(chart, option.File);
     r.Spectrum = SpectrumOf(chart);
     return r;
 }

@@ -5,7 +5,7 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 #include "measurement/datatablechart.h"
 #include "records/datatablefile.h"
 
@@ -27,7 +27,7 @@ int ToTextCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
 
 int FromTextCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*/) {
     ChartModel chart;
-    LoadMeasurement(chart, args.Files[0]);
+    LoadMeasurementFile(chart, args.Files[0]);
     chart.SaveToFile(args.Files[1]);
     return kCliOk;
 }

@@ -3,7 +3,7 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 #include "evaluation/chartevaluation.h"
 
 #include <QJsonDocument>
@@ -19,7 +19,7 @@ int EvaluateCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     const QStringList& files = args.Files;
 
     ChartModel chart;
-    const Measurement m = LoadMeasurement(chart, files[0], request.SpotKHz);
+    const Measurement m = LoadMeasurementFile(chart, files[0], request.SpotKHz);
     const SearchWindow window = FileSearchWindow(chart, files[0]);
     request.FromKHz = args.Number("from") ? args.Number("from") : window.FromKHz;
     request.ToKHz = args.Number("to") ? args.Number("to") : window.ToKHz;

@@ -3,7 +3,7 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -22,7 +22,7 @@ int ExportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
         throw CliUsageError("the picture file must end in .emf, .wmf, .bmp or .jpg");
 
     ChartModel chart;
-    LoadMeasurement(chart, rest[0]);
+    LoadMeasurementFile(chart, rest[0]);
     if (suffix == "emf" || suffix == "wmf")
         SaveChartToMetafile(chart, rest[1], size);
     else if (suffix == "bmp")

@@ -3,7 +3,7 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 #include "measurement/measurementchart.h"
 #include "evaluation/bvdfit.h"
 
@@ -29,7 +29,7 @@ int FitCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     if (from && !(*from < *to)) throw CliUsageError("--from must be below --to");
 
     ChartModel chart;
-    LoadMeasurement(chart, files[0]);
+    LoadMeasurementFile(chart, files[0]);
     request.FromKHz = from ? *from : chart.XAxis.Min;
     request.ToKHz = to ? *to : chart.XAxis.Max;
     BvdFit fit;

@@ -91,18 +91,9 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         ShowTableRange(chart);
         // the results the window showed, as they stand
         const DataTableHeader& h = loaded.Header;
-        v.SpotKHz = CaptionValue(h.SpotKHz);
-        v.CNF = CaptionValue(h.Capacity);
-        v.TanDeltaE4 = CaptionValue(h.LossTangent);
-        v.EpsRel = CaptionValue(h.Permittivity);
-        v.FMinKHz = CaptionValue(h.FMin);
-        v.FMaxKHz = CaptionValue(h.FMax);
-        v.KEffPercent = CaptionValue(h.KEff);
-        v.KModePercent = CaptionValue(h.KMode);
-        v.QMech = CaptionValue(h.QMech);
-        const QString mode = h.ModeName.trimmed();
-        if (CliModes().count(mode)) request.Mode = CliModes().at(mode);
-        v.Mode = CliModes().count(mode) ? mode : QString();
+        v = ValuesOfHeader(h);
+        if (CliModes().count(v.Mode)) request.Mode = CliModes().at(v.Mode);
+        else v.Mode.clear();
         if (const auto t = TableTime(h)) timeMs = *t;
         // |Z| at the table's f(min), as the window marks it on opening the table
         if (v.FMinKHz) v.ZMinOhm = ZNear(m, *v.FMinKHz);
@@ -119,24 +110,32 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     if (!request.DistanceMM || !request.AreaMM2) request.DistanceMM = request.AreaMM2 = std::nullopt;
     // the spot values, as the window computes them on opening, also where
     // no resonance is found (a spectrum over the analyzer's whole range)
+    MeasurementValues evaluated;
     const SpotEvaluation spot = EvaluateSpot(m, request);
     if (spot.Spot) {
-        if (!v.CNF) v.CNF = spot.Spot->CapacitanceNF;
-        if (!v.TanDeltaE4) v.TanDeltaE4 = spot.Spot->LossTangentE4;
-        if (!v.SpotKHz) v.SpotKHz = m.Spot->FrequencyKHz;
+        evaluated.CNF = spot.Spot->CapacitanceNF;
+        evaluated.TanDeltaE4 = spot.Spot->LossTangentE4;
+        evaluated.SpotKHz = m.Spot->FrequencyKHz;
     }
-    if (!v.EpsRel) v.EpsRel = spot.PermittivityRel;
+    evaluated.EpsRel = spot.PermittivityRel;
     try {
         const ChartEvaluation e = EvaluateMeasurement(m, request);
-        if (!v.FMinKHz) v.FMinKHz = e.Coupling.FMinKHz;
-        if (!v.FMaxKHz) v.FMaxKHz = e.Coupling.FMaxKHz;
-        if (!v.ZMinOhm) v.ZMinOhm = e.Search.MinY;
-        if (!v.KEffPercent) v.KEffPercent = e.Coupling.KEffPercent;
-        if (!v.KModePercent) v.KModePercent = e.Coupling.KModePercent;
-        if (!v.QMech) v.QMech = e.Coupling.QMech;
+        evaluated.FMinKHz = e.Coupling.FMinKHz;
+        evaluated.FMaxKHz = e.Coupling.FMaxKHz;
+        evaluated.ZMinOhm = e.Search.MinY;
+        evaluated.KEffPercent = e.Coupling.KEffPercent;
+        evaluated.KModePercent = e.Coupling.KModePercent;
+        evaluated.QMech = e.Coupling.QMech;
     } catch (const EvaluationRefused&) {
         // no resonance: its results stay missing
     }
+    // what the file does not hold, as the window would show it evaluated
+    evaluated = AsShown(evaluated);
+    for (const auto member : {&MeasurementValues::SpotKHz, &MeasurementValues::CNF, &MeasurementValues::TanDeltaE4,
+                              &MeasurementValues::EpsRel, &MeasurementValues::FMinKHz, &MeasurementValues::FMaxKHz,
+                              &MeasurementValues::ZMinOhm, &MeasurementValues::KEffPercent,
+                              &MeasurementValues::KModePercent, &MeasurementValues::QMech})
+        if (!(v.*member)) v.*member = evaluated.*member;
     if (kind == MeasurementKind::Diagram && v.Mode.isEmpty()) v.Mode = QStringLiteral("kt");
 
     ResultRecord r = RecordOf(m, v, kind == MeasurementKind::Diagram ? bytes : diagram::ToBytes(chart, fileName),

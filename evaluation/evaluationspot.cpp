@@ -50,7 +50,7 @@ void EvaluationController::EvaluateSpot(bool withPermittivity) {
 }
 
 void EvaluationController::EvaluateLoadedSpot(bool withPermittivity) {
-    const std::optional<SpotReading> spot = MeasurementOfChart(*c_.Chart, SpotKHz()).Spot;
+    const std::optional<SpotReading> spot = ShownSpot(*c_.Chart, SpotKHz());
     if (!spot) return; // no point at the spot frequency, or the analyzer returned nothing there
     results_.SpotZ = spot->ZOhm;
     results_.SpotTheta = spot->ThetaDeg;

@@ -89,5 +89,5 @@ MeasurementValues EvaluationController::ShownValues() const {
     v.KEffPercent = ShownValue(r, kResultKEff);
     v.KModePercent = ShownValue(r, kResultKMode);
     v.QMech = ShownValue(r, kResultQMech);
-    return v;
+    return AsShown(v);
 }

@@ -1,5 +1,7 @@
 #include "evaluation/materialcardtext.h"
 
+#include "base/csv.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -14,13 +16,6 @@ QString Number(double v) {
 
 QString Spread(const CardEntry& c) {
     return c.Values.size() > 1 ? QString::number(c.SpreadPercent, 'f', 3) + " %" : QString();
-}
-
-// CSV: a text in quotes when it holds a separator, a quote or a line break.
-QString CsvText(const QString& text) {
-    if (!text.contains(QRegularExpression("[,\"\r\n]"))) return text;
-    QString quoted = text;
-    return '"' + quoted.replace("\"", "\"\"") + '"';
 }
 
 QString CsvNumber(double v) {

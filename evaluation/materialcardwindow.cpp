@@ -231,16 +231,7 @@ void MaterialCardWindow::AddFromFile() {
     if (!answer) return;
     CardResonator r = ResonatorFromFields(QFileInfo(answer->FileName).completeBaseName());
     ChartModel chart;
-    const MeasurementKind kind = MeasurementKindOf(answer->FileName);
-    if (kind == MeasurementKind::DataTable) {
-        ApplyMeasurementChartDesign(chart);
-        ApplyMeasurementChartStart(chart);
-    }
-    const LoadedMeasurement loaded = LoadMeasurement(chart, answer->FileName, kind);
-    if (loaded.BadLine)
-        throw EConvertError(answer->FileName.toStdString() + ": '" + loaded.BadText.toStdString() +
-                            "' is not three numbers (line " + std::to_string(*loaded.BadLine) + ")");
-    if (kind == MeasurementKind::DataTable) ShowTableRange(chart);
+    LoadMeasurementFile(chart, answer->FileName);
     r.Spectrum = SpectrumOf(chart);
     Add(std::move(r), answer->FileName);
 }

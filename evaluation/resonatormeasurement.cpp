@@ -5,17 +5,14 @@
 #include "evaluation/chartevaluation.h"
 #include "evaluation/coupling.h"
 #include "evaluation/spot.h"
+#include "measurement/measurement.h"
+#include "measurement/measurementchart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-std::span<const TFastPoint> Points(const ChartModel& chart, int series) {
-    const TFastPointList& p = chart.Series[series].Points;
-    return {p.data(), p.size()};
-}
 
 VibrationMode ModeOf(ResonatorShape shape) {
     switch (shape) {
@@ -42,7 +39,7 @@ std::optional<BvdFit> FitResonance(const ChartModel& chart, double fromKHz, doub
     request.ToKHz = toKHz;
     request.Mode = mode;
     try {
-        const BvdFit fit = FitBvd(Points(chart, 3), Points(chart, 4), request);
+        const BvdFit fit = FitBvd(TracePoints(chart, Trace::RawZ), TracePoints(chart, Trace::RawTheta), request);
         if (!(fit.FsKHz > fromKHz && fit.FsKHz < fit.FpKHz && fit.FpKHz < toKHz)) {
             problem = "the fitted resonances lie outside the window";
             return std::nullopt;
@@ -65,7 +62,7 @@ std::optional<double> FindOvertone(const ChartModel& chart, double fsHz, double 
     const double lo = 2.45 * fsHz / 1e3, hi = 2.95 * fsHz / 1e3;
     if (lo < fromKHz || hi > toKHz) return std::nullopt;
     std::vector<TFastPoint> p;
-    for (const TFastPoint& q : Points(chart, 1))
+    for (const TFastPoint& q : TracePoints(chart, Trace::A))
         if (q.X > lo && q.X < hi) p.push_back(q);
     std::sort(p.begin(), p.end(), [](const TFastPoint& a, const TFastPoint& b) { return a.X < b.X; });
     if (p.size() < 5) return std::nullopt;
@@ -100,10 +97,10 @@ ResonatorMeasurement MeasureResonator(const ChartModel& chart, ResonatorShape sh
     m.FromKHz = s.FromKHz;
     m.ToKHz = s.ToKHz;
     m.SpotHz = window.SpotKHz * 1e3;
-    if (const auto spot = FindSpotPoint(Points(chart, 1), Points(chart, 2), window.SpotKHz)) {
-        const SpotValues v = SpotFromImpedance(spot->ZOhm, spot->ThetaDeg, window.SpotKHz);
-        m.CapacitanceF = v.CapacitanceNF * 1e-9;
-        m.TanDelta = v.LossTangentE4 * 1e-4;
+    const SpotEvaluation spot = EvaluateSpot(MeasurementOfChart(chart, window.SpotKHz).Spot, {}, {});
+    if (spot.Spot) {
+        m.CapacitanceF = spot.Spot->CapacitanceNF * 1e-9;
+        m.TanDelta = spot.Spot->LossTangentE4 * 1e-4;
     }
 
     const VibrationMode mode = ModeOf(shape);

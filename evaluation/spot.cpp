@@ -32,13 +32,3 @@ double AreaFromDimensions(SampleShape shape, double first, double second, double
     return area;
 }
 
-std::optional<SpotPoint> FindSpotPoint(std::span<const TFastPoint> first, std::span<const TFastPoint> second,
-                                       double spotKHz) {
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (first[i].X != spotKHz) continue;
-        const SpotPoint p{first[i].Y, i < second.size() ? second[i].Y : 0};
-        if (p.ZOhm == 0 || p.ThetaDeg == 0) return std::nullopt;
-        return p;
-    }
-    return std::nullopt;
-}

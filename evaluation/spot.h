@@ -26,13 +26,3 @@ enum class SampleShape { Arbitrary = 0, Disc = 1, Rectangle = 2, Ring = 3 };
 // outer and inner diameter); the arbitrary shape keeps `area`.
 double AreaFromDimensions(SampleShape shape, double first, double second, double area);
 
-// The spot point of a measurement: the first point of `first` (|Z|) whose
-// frequency equals spotKHz exactly, with the point at the same position of
-// `second` (theta). Empty when there is none, or when |Z| or theta is 0 (the
-// analyzer returned nothing).
-struct SpotPoint {
-    double ZOhm = 0;
-    double ThetaDeg = 0;
-};
-std::optional<SpotPoint> FindSpotPoint(std::span<const TFastPoint> first, std::span<const TFastPoint> second,
-                                       double spotKHz);

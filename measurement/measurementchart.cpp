@@ -99,18 +99,34 @@ void ShowParameterPair(ChartModel& g, const PairView& view) {
     }
 }
 
-Measurement MeasurementOfChart(const ChartModel& g, double spotKHz) {
-    Measurement m;
-    m.Title = g.Title;
-    const TFastPointList& z = g.Series[kRawZ].Points;
-    const TFastPointList& theta = g.Series[kRawTheta].Points;
+namespace {
+
+// The points of a trace pair, point i of one beside point i of the other.
+std::vector<SpectrumPoint> PairPoints(const ChartModel& g, int first, int second) {
+    const TFastPointList& z = g.Series[first].Points;
+    const TFastPointList& theta = g.Series[second].Points;
     std::vector<SpectrumPoint> points;
     const std::size_t n = std::min(z.size(), theta.size());
     points.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         points.push_back({z[i].X, z[i].Y, theta[i].Y});
-    SeparateSpot(std::move(points), spotKHz, m);
+    return points;
+}
+
+} // namespace
+
+Measurement MeasurementOfChart(const ChartModel& g, double spotKHz) {
+    Measurement m;
+    m.Title = g.Title;
+    const bool raw = !g.Series[kRawZ].Points.empty();
+    SeparateSpot(PairPoints(g, raw ? kRawZ : kShownA, raw ? kRawTheta : kShownB), spotKHz, m);
     return m;
+}
+
+std::optional<SpotReading> ShownSpot(const ChartModel& g, double spotKHz) {
+    Measurement m;
+    SeparateSpot(PairPoints(g, kShownA, kShownB), spotKHz, m);
+    return m.Spot;
 }
 
 std::span<const TFastPoint> TracePoints(const ChartModel& g, Trace trace) {

@@ -6,11 +6,13 @@
 // only place outside chart/ that knows those numbers; everything else names
 // the traces through the functions below.
 
+#include "measurement/measurement.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class ChartModel;
-struct Measurement;
 struct TFastOverlay;
 struct TFastPoint;
 struct TFastSeries;
@@ -37,8 +39,14 @@ void ShowMeasurement(ChartModel& chart, const Measurement& m, const PairView& vi
 void ShowParameterPair(ChartModel& chart, const PairView& view);
 
 // The measurement the chart shows: title, raw traces as the spectrum, the
-// first raw point at exactly spotKHz as the spot reading.
+// first raw point at exactly spotKHz as the spot reading. A chart without raw
+// traces (a diagram made with the displayed pair only) gives its displayed
+// pair, as a loaded data table's rows are both.
 Measurement MeasurementOfChart(const ChartModel& chart, double spotKHz);
+// The spot reading of the displayed pair: the first point of the first trace
+// at exactly spotKHz with the second trace's point beside it, as an opened
+// diagram's spot values are read.
+std::optional<SpotReading> ShownSpot(const ChartModel& chart, double spotKHz);
 
 // The traces by name.
 enum class Trace { A, B, RawZ, RawTheta };

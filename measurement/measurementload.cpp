@@ -1,6 +1,8 @@
 #include "measurement/measurementload.h"
 
+#include "base/errors.h"
 #include "chart/chartmodel.h"
+#include "chart/modeldesign.h"
 #include "chart/diagramfile.h"
 #include "records/datatablebytes.h"
 #include "measurement/datatablechart.h"
@@ -89,4 +91,21 @@ Measurement MeasurementOfLoaded(const ChartModel& chart, const LoadedMeasurement
 std::string BadRowText(const LoadedMeasurement& loaded, const QString& fileName) {
     return "'" + loaded.BadText.toStdString() + "' is not three numbers (line " +
            std::to_string(loaded.BadLine.value_or(0)) + " of " + fileName.toStdString() + ")";
+}
+
+Measurement LoadMeasurementFile(ChartModel& chart, const QString& fileName, double spotKHz) {
+    const MeasurementKind kind = MeasurementKindOf(fileName);
+    if (kind == MeasurementKind::DataTable) {
+        ApplyMeasurementChartDesign(chart);
+        ApplyMeasurementChartStart(chart);
+    }
+    const LoadedMeasurement loaded = LoadMeasurement(chart, fileName, kind);
+    if (loaded.BadLine) throw EConvertError(BadRowText(loaded, fileName));
+    if (kind == MeasurementKind::DataTable) ShowTableRange(chart);
+    return MeasurementOfLoaded(chart, loaded, spotKHz);
+}
+
+SearchWindow FileSearchWindow(const ChartModel& chart, const QString& fileName) {
+    if (MeasurementKindOf(fileName) == MeasurementKind::DataTable) return {};
+    return {chart.XAxis.Min, chart.XAxis.Max};
 }

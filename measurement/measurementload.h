@@ -54,5 +54,18 @@ SampleInfo SampleOfHeader(const DataTableHeader& header);
 // the data table's spot frequency (else at spotKHz) and a table's sample.
 Measurement MeasurementOfLoaded(const ChartModel& chart, const LoadedMeasurement& loaded, double spotKHz = 1);
 
+// A measurement file as the command line and the material card load it: a
+// data table on a chart set up as the window's measurement chart, its x range
+// its extents; a row that is not three numbers throws EConvertError
+// (BadRowText). Returns the measurement it holds (MeasurementOfLoaded).
+Measurement LoadMeasurementFile(ChartModel& chart, const QString& fileName, double spotKHz = 1);
+
+// The window a file's resonance is searched in unless one is given: a
+// diagram's shown x range; for a data table none (its whole spectrum).
+struct SearchWindow {
+    std::optional<double> FromKHz, ToKHz;
+};
+SearchWindow FileSearchWindow(const ChartModel& chart, const QString& fileName);
+
 // The window's text for a bad row: "'...' is not three numbers (line N of FILE)".
 std::string BadRowText(const LoadedMeasurement& loaded, const QString& fileName);

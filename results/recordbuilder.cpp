@@ -23,6 +23,21 @@ std::optional<double> TableShown(std::optional<double> v) {
 
 } // namespace
 
+MeasurementValues ValuesOfHeader(const DataTableHeader& h) {
+    MeasurementValues v;
+    v.Mode = h.ModeName.trimmed();
+    v.SpotKHz = CaptionValue(h.SpotKHz);
+    v.CNF = CaptionValue(h.Capacity);
+    v.TanDeltaE4 = CaptionValue(h.LossTangent);
+    v.EpsRel = CaptionValue(h.Permittivity);
+    v.FMinKHz = CaptionValue(h.FMin);
+    v.FMaxKHz = CaptionValue(h.FMax);
+    v.KEffPercent = CaptionValue(h.KEff);
+    v.KModePercent = CaptionValue(h.KMode);
+    v.QMech = CaptionValue(h.QMech);
+    return v;
+}
+
 MeasurementValues AsShown(const MeasurementValues& v) {
     MeasurementValues s = v;
     s.SpotKHz = Shown(v.SpotKHz, 3);
@@ -40,7 +55,7 @@ MeasurementValues AsShown(const MeasurementValues& v) {
 
 ResultRecord RecordOf(const Measurement& m, const MeasurementValues& values, const QByteArray& diagram,
                       qint64 timeMs, const QString& station, const std::optional<FitValues>& fit) {
-    const MeasurementValues v = AsShown(values);
+    const MeasurementValues& v = values;
     ResultRecord r;
     r.Id = NewRecordId();
     r.TimeMs = timeMs;
@@ -51,8 +66,8 @@ ResultRecord RecordOf(const Measurement& m, const MeasurementValues& values, con
     r.Notes = m.Sample.Notes;
     r.Mode = v.Mode;
     r.Shape = m.Sample.Shape;
-    r.DistanceMM = Shown(m.Sample.DistanceMM, 3);
-    r.AreaMM2 = Shown(m.Sample.AreaMM2, 3);
+    r.DistanceMM = m.Sample.DistanceMM;
+    r.AreaMM2 = m.Sample.AreaMM2;
     r.SpotKHz = v.SpotKHz;
     r.CNF = v.CNF;
     r.TanDeltaE4 = v.TanDeltaE4;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <optional>
 
+struct DataTableHeader;
 struct Measurement;
 
 // What the evaluation of a measurement gave; a value missing was not found
@@ -29,15 +30,22 @@ struct FitValues {
     double R1Ohm = 0, L1H = 0, C1F = 0, C0F = 0, FsKHz = 0, FpKHz = 0;
 };
 
+// The values a data table's header holds, as they stand; the mode is the
+// trimmed text of its mode line.
+MeasurementValues ValuesOfHeader(const DataTableHeader& h);
+
 // Each value as the window shows it and the data table writes it: C with 6
 // decimals, tan delta, eps and Q(mech) with none, frequencies with 3, the
 // coupling factors with 2, |Z| at f(min) with the table's 8 significant
-// digits. So the record of a measurement equals that of its saved files.
+// digits. Evaluated values go into a record so, and the record of a
+// measurement equals that of its saved files; a table's header values are
+// taken as they stand.
 MeasurementValues AsShown(const MeasurementValues& v);
 
 // The record: a new id, the time (ms since 1970, UTC) and station; the
-// sample's texts and geometry, the conditions, the values (AsShown; a Q(mech)
-// of 0 is missing), the spectrum as a diagram's bytes, the fit if any.
+// sample's texts and geometry, the conditions, the values as given (a
+// Q(mech) of 0 is missing; |Z|min only with an f(min)), the spectrum as a
+// diagram's bytes, the fit if any.
 ResultRecord RecordOf(const Measurement& m, const MeasurementValues& values, const QByteArray& diagram,
                       qint64 timeMs, const QString& station, const std::optional<FitValues>& fit = {});
 

@@ -1,5 +1,6 @@
 #include "results/resultscsv.h"
 
+#include "base/csv.h"
 #include <QDateTime>
 #include <QIODevice>
 #include <QLocale>
@@ -7,13 +8,6 @@
 #include <QStringList>
 
 namespace {
-
-QString CsvText(const QString& text) {
-    static const QRegularExpression special("[,\"\r\n]");
-    if (!text.contains(special)) return text;
-    QString quoted = text;
-    return '"' + quoted.replace("\"", "\"\"") + '"';
-}
 
 QString CsvNumber(double v) {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);

@@ -5,7 +5,7 @@
 // same file. Run: build/default/bench/datatable/bench_datatable
 #include "base/textfile.h"
 #include "chart/chartmodel.h"
-#include "cli/measurementload.h"
+#include "measurement/measurementload.h"
 #include "evaluation/chartevaluation.h"
 #include "records/datatablebytes.h"
 #include "records/datatablefile.h"
@@ -105,7 +105,7 @@ void BM_EvaluateDataTable(benchmark::State& state) {
     request.ToKHz = 260;
     for (auto _ : state) {
         ChartModel chart;
-        const Measurement m = LoadMeasurement(chart, t.file);
+        const Measurement m = LoadMeasurementFile(chart, t.file);
         benchmark::DoNotOptimize(EvaluateMeasurement(m, request).Coupling.FMinKHz);
     }
     Report(state, t);

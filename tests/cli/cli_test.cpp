@@ -584,9 +584,13 @@ TEST_F(Cli, EvaluateRefusals) {
     };
     const Case cases[] = {
         {{"evaluate", Path("empty.dia")}, kCliFailed, "No Data!"},
+        {{"evaluate", Path("spectrum.dia"), "--from", "85", "--to", "102"},
+         kCliFailed,
+         "Max|Z| must be higher than Min|Z|!"},
+        // the spot reading takes no part in the search: only 90 kHz lies inside
         {{"evaluate", Path("spectrum.dia"), "--from", "0.5", "--to", "95"},
          kCliFailed,
-         "Max|Z| must be higher than Min|Z|!"}, // the spot point's |Z| is the largest there
+         "Minimum = Maximum is not valid!"},
         {{"evaluate", Path("spectrum.dia"), "--from", "300", "--to", "400"}, kCliFailed, "inside the window"},
         {{"evaluate", Path("spectrum.dia"), "--mode", "k32"}, kCliUsage, "--mode takes"},
         {{"evaluate", Path("spectrum.dia"), "--from", "1,5"}, kCliUsage, "needs a number"},

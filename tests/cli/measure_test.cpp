@@ -5,6 +5,8 @@
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
 #include "cli/measure.h"
+#include "measurement/measurementload.h"
+#include "measurement/measurementchart.h"
 #include "instrument/sicl.h"
 #include "tests/e2e/quarvexsim.h"
 #include "tests/instrument/measuringform.h"
@@ -121,6 +123,47 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{
                           "MorePointsInARange", {"--from", "150", "--to", "250", "--more"}, 150, 250, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sweep longer than the 4294A's, as a later analyzer sweeps it: measured,
+// evaluated, saved as a data table and opened again, every point kept; an
+// analyzer that takes fewer points than asked is read with as many as it set.
+TEST_F(Measure, ASweepOf1601PointsMeasuresEvaluatesSavesAndReopens) {
+    const struct {
+        int maxPoints; // what the simulated analyzer takes
+        int points;    // what one sweep then holds
+    } cases[] = {{1601, 1601}, {801, 801}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxPoints);
+        QuarvexSim sim(0, {"--max-points", QString::number(c.maxPoints)});
+        ASSERT_FALSE(sim.Address().isEmpty());
+        const QString dia = Path(QString("long%1.dia").arg(c.maxPoints));
+        const CliRun run = RunCliIn(
+            {"measure", "--connect", sim.Address(), "--points", "1601", "--from", "150", "--to", "250", "--out", dia});
+        ASSERT_EQ(run.rc, 0) << run.err.toStdString();
+
+        ChartModel chart;
+        const Measurement m = LoadMeasurementFile(chart, dia);
+        ASSERT_EQ(m.Spectrum.size(), static_cast<std::size_t>(2 * c.points)); // two segments
+        ASSERT_TRUE(m.Spot);
+        EXPECT_EQ(TracePoints(chart, Trace::RawZ).size(), m.Spectrum.size() + 1);
+
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        ASSERT_EQ(RunCli({"evaluate", dia}, outStream, errStream), 0) << err.toStdString();
+        outStream.flush();
+        EXPECT_TRUE(out.contains("\"fmin_kHz\"")) << out.toStdString();
+
+        const QString txt = Path(QString("long%1.txt").arg(c.maxPoints));
+        ASSERT_EQ(RunCli({"totext", dia, txt}, outStream, errStream), 0) << err.toStdString();
+        ChartModel reopened;
+        const Measurement back = LoadMeasurementFile(reopened, txt);
+        EXPECT_EQ(back.Spectrum.size() + (back.Spot ? 1 : 0), m.Spectrum.size() + 1);
+        QString again;
+        QTextStream againStream(&again);
+        ASSERT_EQ(RunCli({"evaluate", txt, "--from", "150", "--to", "250"}, againStream, errStream), 0)
+            << err.toStdString();
+    }
+}
 
 TEST_F(Measure, ErrorsEndWithAMessageAndNoFile) {
     QuarvexSim silent(0, {"--fault-silent-after", "0"});

@@ -6,6 +6,7 @@
 #include "evaluation/coupling.h"
 #include "evaluation/resonance.h"
 #include "evaluation/spot.h"
+#include "measurement/measurement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -129,17 +130,28 @@ TEST(AreaFromDimensions, Shapes) {
 
 namespace {
 
-TEST(FindSpotPoint, FirstExactMatchWithItsPhase) {
-    const auto z = Trace({{0.5, 1}, {1, 159154.943}, {1, 7}, {2, 3}});
-    const auto theta = Trace({{0.5, -1}, {1, -89}, {1, -10}, {2, -3}});
-    const auto p = FindSpotPoint(z, theta, 1);
+// The spot point of a spectrum, as an opened diagram's spot values are found.
+std::optional<SpotReading> SpotOf(std::vector<SpectrumPoint> points, double spotKHz) {
+    Measurement m;
+    SeparateSpot(std::move(points), spotKHz, m);
+    return m.Spot;
+}
+
+TEST(SpotPoint, FirstExactMatchWithItsPhase) {
+    const std::vector<SpectrumPoint> points{{0.5, 1, -1}, {1, 159154.943, -89}, {1, 7, -10}, {2, 3, -3}};
+    const auto p = SpotOf(points, 1);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->ZOhm, 159154.943);
     EXPECT_EQ(p->ThetaDeg, -89);
-    EXPECT_FALSE(FindSpotPoint(z, theta, 1.0000001)); // exactly equal only
+    EXPECT_FALSE(SpotOf(points, 1.0000001)); // exactly equal only
     // the analyzer returned nothing: no spot values
-    EXPECT_FALSE(FindSpotPoint(Trace({{1, 0}}), Trace({{1, -89}}), 1));
-    EXPECT_FALSE(FindSpotPoint(Trace({{1, 5}}), Trace({{1, 0}}), 1));
+    EXPECT_FALSE(SpotOf({{1, 0, -89}}, 1));
+    EXPECT_FALSE(SpotOf({{1, 5, 0}}, 1));
+    // and the one computation of C and tan delta takes it
+    const SpotEvaluation e = EvaluateSpot(p, 1.0, 78.54);
+    ASSERT_TRUE(e.Spot && e.PermittivityRel);
+    EXPECT_NEAR(e.Spot->CapacitanceNF, 1.000152, 5e-7);
+    EXPECT_NEAR(*e.PermittivityRel, 1439.0, 1.0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // files, searches and their outputs, two programs writing at once.
 #include "backends.h"
 
+#include "base/fieldnumber.h"
+#include "base/misc.h"
 #include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "cli/clicommands.h"
@@ -104,6 +106,17 @@ class ResultsCli : public testing::TestWithParam<Backend> {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ResultsCli, testing::ValuesIn(TestBackends()), BackendName);
 
+// A number of quarvex-cli evaluate as a record keeps it: with the decimals
+// the window's label shows (|Z|min: a data table's eight digits).
+QJsonValue AsStored(const std::string& key, const QJsonValue& v) {
+    if (!v.isDouble()) return v;
+    const std::map<std::string, int> decimals{{"fmin_kHz", 3}, {"fmax_kHz", 3},     {"keff_percent", 2},
+                                              {"kmode_percent", 2}, {"qmech", 0},   {"c_nF", 6},
+                                              {"tan_delta_e4", 0},  {"spot_kHz", 3}};
+    if (key == "zmin_ohm") return FieldReal(TableNumber(v.toDouble()));
+    return FieldReal(FormatFixed(1, decimals.at(key), v.toDouble()));
+}
+
 TEST_P(ResultsCli, ImportKeepsEveryValueOfTheProgramsFilesOnce) {
     WriteTable(Path("disc1.txt"), "disc 1 – Ørsted");
     ChartModel chart;
@@ -142,7 +155,8 @@ TEST_P(ResultsCli, ImportKeepsEveryValueOfTheProgramsFilesOnce) {
     EXPECT_EQ(table["zmin_ohm"].toDouble(), 10); // not in the header: evaluated
     EXPECT_TRUE(table["verdict_keff"].isNull());
     EXPECT_TRUE(table["c_nominal_nF"].isNull());
-    // the diagram's results as quarvex-cli evaluate gives them
+    // the diagram's results as quarvex-cli evaluate gives them, with the
+    // decimals the window shows (|Z|min: a data table's eight digits)
     QString evaluated;
     {
         QTextStream out(&evaluated), err(&err_);
@@ -150,7 +164,7 @@ TEST_P(ResultsCli, ImportKeepsEveryValueOfTheProgramsFilesOnce) {
     }
     const QJsonObject e = QJsonDocument::fromJson(evaluated.toUtf8()).object();
     for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent"})
-        EXPECT_EQ(diagram[key], e[key]) << key;
+        EXPECT_EQ(diagram[key], AsStored(key, e[key])) << key;
     // without a spot point there is no capacitance: evaluate's Q(mech) 0
     // ("cannot be computed") is a missing value in the record
     EXPECT_EQ(e["qmech"].toDouble(-1), 0);
@@ -225,8 +239,9 @@ TEST_P(ResultsCli, ASpectrumWithoutAResonanceKeepsItsSpotValues) {
     ASSERT_EQ(found.size(), 1);
     const QJsonObject r = found[0].toObject();
     const SpotValues spot = SpotFromImpedance(2e5, -89.2, 1);
-    EXPECT_DOUBLE_EQ(r["c_nF"].toDouble(), spot.CapacitanceNF);
-    EXPECT_DOUBLE_EQ(r["tan_delta_e4"].toDouble(), spot.LossTangentE4);
+    // as the window shows them: C with 6 decimals, tan delta with none
+    EXPECT_EQ(r["c_nF"].toDouble(), FieldReal(FormatFixed(1, 6, spot.CapacitanceNF)));
+    EXPECT_EQ(r["tan_delta_e4"].toDouble(), FieldReal(FormatFixed(1, 0, spot.LossTangentE4)));
     EXPECT_EQ(r["spot_kHz"].toDouble(), 1);
     for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech"})
         EXPECT_TRUE(r[key].isNull()) << key;
@@ -316,7 +331,7 @@ TEST_P(ResultsCli, AMeasurementIsRecorded) {
     EXPECT_EQ(r["id"], id);
     for (const char* key : {"fmin_kHz", "fmax_kHz", "zmin_ohm", "keff_percent", "kmode_percent", "qmech",
                             "c_nF", "tan_delta_e4", "spot_kHz", "mode"})
-        EXPECT_EQ(r[key], e[key]) << key;
+        EXPECT_EQ(r[key], AsStored(key, e[key])) << key;
     EXPECT_TRUE(r["source"].toString().isEmpty());
     ASSERT_EQ(Run({"results", "open", id, Path("back.dia")}), kCliOk) << err_.toStdString();
     EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("m.dia")));

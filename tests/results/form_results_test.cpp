@@ -71,7 +71,10 @@ class ResultsWindow : public QualityForm, public testing::WithParamInterface<Bac
 TEST_P(ResultsWindow, AddMeasuredDataStoresTheSampleAsShownOnce) {
     TestDatabase test(GetParam());
     UseDatabase(test.Url());
-    ui->Label27->setText("---"); // eps(rel) as shown without a geometry
+    // eps(rel) as shown without a geometry
+    session.results.Shown &= ~kResultPermittivity;
+    form->ShowResults(session.results, kResultPermittivity);
+    ASSERT_EQ(ui->Label27->text(), "---");
     const QStringList protocol = AddMeasuredData();
     EXPECT_EQ(protocol.back(), ExpectedLine());
     EXPECT_EQ(Log(), QStringList());

@@ -1,5 +1,5 @@
 // The one record builder: a record from a measurement and its evaluation's
-// values, each value as the window shows it, "---" and Q(mech)'s "cannot be
+// values, each evaluated value as the window shows it (AsShown), "---" and Q(mech)'s "cannot be
 // computed" kept as missing, the conditions and the sample of the
 // measurement, the type's verdicts as judged.
 #include "measurement/measurement.h"
@@ -32,7 +32,7 @@ TEST(RecordOf, ValuesAsTheLabelsShowThem) {
         v.QMech = c.qMech;
         v.FMinKHz = c.fMin;
         v.ZMinOhm = 3.5;
-        const ResultRecord r = RecordOf(m, v, {}, 1700000000000, "lab-1");
+        const ResultRecord r = RecordOf(m, AsShown(v), {}, 1700000000000, "lab-1");
         EXPECT_EQ(r.QMech, c.recordedQMech);
         EXPECT_EQ(r.FMinKHz, c.recordedFMin);
         // |Z|min goes with an f(min) only
@@ -87,7 +87,7 @@ TEST(RecordOf, TakesTheSampleAndTheConditionsOfTheMeasurement) {
     EXPECT_EQ(r.Material, "PZT-5A");
     EXPECT_EQ(r.Shape, "Circular Disc / Rod");
     EXPECT_EQ(r.DistanceMM, 1.0);
-    EXPECT_EQ(r.AreaMM2, 78.54); // as the area field shows it
+    EXPECT_EQ(r.AreaMM2, 78.5398); // as given
     EXPECT_EQ(r.Averaging, 4);
     EXPECT_EQ(r.OscLevelV, 0.25);
     EXPECT_EQ(r.BiasV, -2.0);
@@ -110,7 +110,7 @@ TEST(RecordOf, ATypeJudgesTheRoundedValuesAsTheCatalogueHoldsThem) {
         SCOPED_TRACE(c.c);
         MeasurementValues v;
         v.CNF = c.c;
-        ResultRecord r = RecordOf(Measurement{}, v, {}, 1, "lab");
+        ResultRecord r = RecordOf(Measurement{}, AsShown(v), {}, 1, "lab");
         ApplyRecordType(r, SampleType{"disc", "2", "0.5", "0", "0", "0", "0", ""});
         EXPECT_EQ(r.Type, "disc");
         EXPECT_EQ(r.CNominalNF, 2.0);
