@@ -1,10 +1,10 @@
 #include "app/aboutbox.h"
-#include "base/endsignals.h"
 #include "app/form1.h"
 #include "app/programicon.h"
 #include "app/qtdialogs.h"
 #include "app/session.h"
 #include "app/splash.h"
+#include "base/endsignals.h"
 
 #include <QApplication>
 #include <QSessionManager>

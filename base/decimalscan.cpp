@@ -14,8 +14,8 @@ double OutOfRange(std::string_view text) {
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     const std::size_t first = mantissa.find_first_not_of("0.");
     if (first == std::string_view::npos) return 0.0;
-    long long order = first < point ? static_cast<long long>(point - first)
-                                    : -static_cast<long long>(first - point - 1);
+    long long order =
+        first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
     if (e < text.size()) {
         const char* p = text.data() + e + 1;
         const char* end = text.data() + text.size();

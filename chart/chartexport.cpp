@@ -39,3 +39,17 @@ void SaveChartToBitmap(ChartModel& chart, const QString& fileName, QSize size) {
 void SaveChartToJpeg(ChartModel& chart, const QString& fileName, QSize size) {
     WriteFileReplacing(fileName, EncodeJpeg(RenderImage(chart, size), 75));
 }
+
+void SaveChartPicture(ChartModel& chart, PictureKind kind, const QString& fileName, QSize size) {
+    switch (kind) {
+    case PictureKind::Metafile:
+        SaveChartToMetafile(chart, fileName, size);
+        return;
+    case PictureKind::Bitmap:
+        SaveChartToBitmap(chart, fileName, size);
+        return;
+    case PictureKind::Jpeg:
+        SaveChartToJpeg(chart, fileName, size);
+        return;
+    }
+}

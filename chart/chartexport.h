@@ -12,3 +12,9 @@ class ChartModel;
 void SaveChartToMetafile(ChartModel& chart, const QString& fileName, QSize size);
 void SaveChartToBitmap(ChartModel& chart, const QString& fileName, QSize size);
 void SaveChartToJpeg(ChartModel& chart, const QString& fileName, QSize size);
+
+// The one way a picture of a chart is saved, by its kind: the window's
+// "Save...", the pictures of the comparison set and the Results page, and
+// quarvex-cli export.
+enum class PictureKind { Metafile, Bitmap, Jpeg };
+void SaveChartPicture(ChartModel& chart, PictureKind kind, const QString& fileName, QSize size);

@@ -135,13 +135,17 @@ void TFastGraph::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TFastGraph::SaveToMetafile(const QString& FileName) {
-    SaveChartToMetafile(*this, FileName, QSize(width(), height()));
+    SavePicture(PictureKind::Metafile, FileName);
 }
 
 void TFastGraph::SaveToBitmap(const QString& FileName) {
-    SaveChartToBitmap(*this, FileName, QSize(width(), height()));
+    SavePicture(PictureKind::Bitmap, FileName);
 }
 
 void TFastGraph::SaveToJpeg(const QString& FileName) {
-    SaveChartToJpeg(*this, FileName, QSize(width(), height()));
+    SavePicture(PictureKind::Jpeg, FileName);
+}
+
+void TFastGraph::SavePicture(PictureKind kind, const QString& FileName) {
+    SaveChartPicture(*this, kind, FileName, QSize(width(), height()));
 }

@@ -4,6 +4,7 @@
 // ChartModel); the widget adds the back buffer, painting, mouse events and
 // drawing on the picture on screen.
 
+#include "chart/chartexport.h"
 #include "chart/chartmodel.h"
 #include "chart/pens.h"
 
@@ -32,6 +33,8 @@ class TFastGraph : public QWidget, public ChartModel {
     void SaveToMetafile(const QString& FileName);
     void SaveToBitmap(const QString& FileName);
     void SaveToJpeg(const QString& FileName);
+    // The picture of that kind, at the widget's size.
+    void SavePicture(PictureKind kind, const QString& FileName);
 
     // ---- The control ----
     // Renders into the back buffer now (origin (1, 1), one pixel less than the

@@ -19,10 +19,8 @@ void SaveChartPicture(Dialogs& dialogs, TFastGraph& chart, FileDialogRequest& re
         dialogs.MessageDlg(QStringLiteral("Overwrite Existing File?"), MsgKind::Confirmation, mbOKCancel) !=
             ModalResult::mrOK)
         return;
-    if (answer->FilterIndex == 2)
-        chart.SaveToBitmap(answer->FileName);
-    else if (answer->FilterIndex == 3)
-        chart.SaveToJpeg(answer->FileName);
-    else
-        chart.SaveToMetafile(answer->FileName);
+    chart.SavePicture(answer->FilterIndex == 2   ? PictureKind::Bitmap
+                      : answer->FilterIndex == 3 ? PictureKind::Jpeg
+                                                 : PictureKind::Metafile,
+                      answer->FileName);
 }

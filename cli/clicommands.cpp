@@ -4,9 +4,9 @@
 #include "cli/cliargs.h"
 #include "cli/diagramjson.h"
 #include "cli/measure.h"
-#include "measurement/measurementload.h"
 #include "cli/resultscommands.h"
 #include "cli/resulttype.h"
+#include "measurement/measurementload.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -3,9 +3,9 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "measurement/measurementload.h"
 #include "evaluation/materialcard.h"
 #include "evaluation/materialcardtext.h"
+#include "measurement/measurementload.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "measurement/measurementload.h"
 #include "measurement/datatablechart.h"
+#include "measurement/measurementload.h"
 #include "records/datatablefile.h"
 
 #include <QTextStream>

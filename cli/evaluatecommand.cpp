@@ -3,8 +3,8 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "measurement/measurementload.h"
 #include "evaluation/chartevaluation.h"
+#include "measurement/measurementload.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

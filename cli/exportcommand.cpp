@@ -23,11 +23,10 @@ int ExportCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& /*err*
 
     ChartModel chart;
     LoadMeasurementFile(chart, rest[0]);
-    if (suffix == "emf" || suffix == "wmf")
-        SaveChartToMetafile(chart, rest[1], size);
-    else if (suffix == "bmp")
-        SaveChartToBitmap(chart, rest[1], size);
-    else
-        SaveChartToJpeg(chart, rest[1], size);
+    SaveChartPicture(chart,
+                     suffix == "bmp"                       ? PictureKind::Bitmap
+                     : suffix == "jpg" || suffix == "jpeg" ? PictureKind::Jpeg
+                                                           : PictureKind::Metafile,
+                     rest[1], size);
     return kCliOk;
 }

@@ -3,9 +3,9 @@
 #include "chart/chartmodel.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
-#include "measurement/measurementload.h"
-#include "measurement/measurementchart.h"
 #include "evaluation/bvdfit.h"
+#include "measurement/measurementchart.h"
+#include "measurement/measurementload.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

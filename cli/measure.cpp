@@ -156,7 +156,8 @@ int Measure(const CliArgs& args, QTextStream& /*out*/, QTextStream& err, const s
     ChartModel chart;
     ApplyMeasurementChartDesign(chart);
     ApplyMeasurementChartStart(chart);
-    Measurement m = acquisition::MakeMeasurement(overview, acquisition::SpotAt(o.SpotKHz, spot), chart.Title, applied);
+    Measurement m =
+        acquisition::MakeMeasurement(overview, acquisition::SpotAt(o.SpotKHz, spot), chart.Title, applied);
     acquisition::AddSweeps(m, more);
     ShowMeasurement(chart, m, PairView{display.ParamIndex, kStartDistanceMM, kStartAreaMM2});
     // the span shown: the zoom entry, which is the range given, if any

@@ -6,8 +6,8 @@
 #include "cli/cliargs.h"
 #include "evaluation/chartevaluation.h"
 #include "measurement/measurementchart.h"
-#include "results/recordbuilder.h"
 #include "measurement/measurementload.h"
+#include "results/recordbuilder.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -92,8 +92,10 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
         // the results the window showed, as they stand
         const DataTableHeader& h = loaded.Header;
         v = ValuesOfHeader(h);
-        if (CliModes().count(v.Mode)) request.Mode = CliModes().at(v.Mode);
-        else v.Mode.clear();
+        if (CliModes().count(v.Mode))
+            request.Mode = CliModes().at(v.Mode);
+        else
+            v.Mode.clear();
         if (const auto t = TableTime(h)) timeMs = *t;
         // |Z| at the table's f(min), as the window marks it on opening the table
         if (v.FMinKHz) v.ZMinOhm = ZNear(m, *v.FMinKHz);
@@ -131,15 +133,17 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
     }
     // what the file does not hold, as the window would show it evaluated
     evaluated = AsShown(evaluated);
-    for (const auto member : {&MeasurementValues::SpotKHz, &MeasurementValues::CNF, &MeasurementValues::TanDeltaE4,
-                              &MeasurementValues::EpsRel, &MeasurementValues::FMinKHz, &MeasurementValues::FMaxKHz,
-                              &MeasurementValues::ZMinOhm, &MeasurementValues::KEffPercent,
-                              &MeasurementValues::KModePercent, &MeasurementValues::QMech})
+    for (const auto member :
+         {&MeasurementValues::SpotKHz, &MeasurementValues::CNF, &MeasurementValues::TanDeltaE4,
+          &MeasurementValues::EpsRel, &MeasurementValues::FMinKHz, &MeasurementValues::FMaxKHz,
+          &MeasurementValues::ZMinOhm, &MeasurementValues::KEffPercent, &MeasurementValues::KModePercent,
+          &MeasurementValues::QMech})
         if (!(v.*member)) v.*member = evaluated.*member;
     if (kind == MeasurementKind::Diagram && v.Mode.isEmpty()) v.Mode = QStringLiteral("kt");
 
-    ResultRecord r = RecordOf(m, v, kind == MeasurementKind::Diagram ? bytes : diagram::ToBytes(chart, fileName),
-                              timeMs, StationName());
+    ResultRecord r =
+        RecordOf(m, v, kind == MeasurementKind::Diagram ? bytes : diagram::ToBytes(chart, fileName), timeMs,
+                 StationName());
     r.Source = info.absoluteFilePath();
     r.SourceHash = ContentHash(bytes);
     for (const auto& [field, text] : {std::pair{&r.Sample, texts.Sample},

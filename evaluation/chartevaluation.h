@@ -89,8 +89,8 @@ struct ChartSearch {
     MinMaxSearch Search; // usable (see RefuseUnusableSearch)
 };
 
-// The window's search: "No Data!" for a chart that shows no spectrum, the window (the request's, or the chart's x axis), the resonance
-// search in it with the check after each search, and the search's refusals.
+// The window's search: "No Data!" for a chart that shows no spectrum, the window (the request's, or the
+// chart's x axis), the resonance search in it with the check after each search, and the search's refusals.
 // Empty when the check ended it. The window's "Coupling Factor" runs this
 // part and computes the coupling through its own coupling display, which the
 // mode list and the manual pick share. Throws EvaluationRefused.

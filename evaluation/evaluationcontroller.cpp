@@ -26,8 +26,7 @@ void EvaluationController::OpenFitWindow() {
         context.ShowsAbsZTheta = hooks_.ShowsAbsZTheta;
         context.Fitted = [this](const std::optional<BvdFit>& fit) {
             keptFit_.reset();
-            if (fit)
-                keptFit_ = KeptFit{*fit, RawRevisionOf(*c_.Chart)};
+            if (fit) keptFit_ = KeptFit{*fit, RawRevisionOf(*c_.Chart)};
         };
         fit_ = new FitDialog(*c_.Chart, context, c_.Window);
     }

@@ -76,9 +76,9 @@ struct EvaluationHooks {
     // Runs a sequence on the connected analyzer, showing the progress text;
     // false when it was stopped.
     std::function<bool(const std::function<void(acquisition::Run&)>&, const QString&)> RunSequence;
-    std::function<acquisition::Display()> MeasuringDisplay; // what the analyzer shows after an action
+    std::function<acquisition::Display()> MeasuringDisplay;   // what the analyzer shows after an action
     std::function<std::pair<double, double>()> AnalyzerRange; // its frequency range, kHz
-    std::function<void()> ShowRestoredDisplay;              // the chart's side of that display
+    std::function<void()> ShowRestoredDisplay;                // the chart's side of that display
     // records: the protocol's next data get a heading
     std::function<void()> ProtocolHeaderDue;
 };

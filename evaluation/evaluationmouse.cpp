@@ -4,10 +4,10 @@
 #include "app/dialogs.h"
 #include "chart/fastgraph.h"
 #include "evaluation/evaluationcontroller.h"
-#include "measurement/measurementchart.h"
 #include "evaluation/graphmouse.h"
 #include "evaluation/graphstate.h"
 #include "evaluation/results.h"
+#include "measurement/measurementchart.h"
 
 namespace {
 

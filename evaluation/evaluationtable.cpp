@@ -3,8 +3,8 @@
 #include "evaluation/evaluationcontroller.h"
 
 #include "chart/fastgraph.h"
-#include "evaluation/graphstate.h"
 #include "evaluation/coupling.h"
+#include "evaluation/graphstate.h"
 #include "evaluation/results.h"
 #include "measurement/measurementchart.h"
 #include "records/datatable.h"
@@ -77,7 +77,8 @@ MeasurementValues EvaluationController::ShownValues() const {
     MeasurementValues v;
     const auto mode = static_cast<VibrationMode>(std::clamp(c_.Mode->currentIndex(), 0, 4));
     // "kt         [%]": the mode's name leads its caption
-    v.Mode = QString::fromUtf8(ModeText(mode).Caption.data(), static_cast<qsizetype>(ModeText(mode).Caption.size()))
+    v.Mode = QString::fromUtf8(ModeText(mode).Caption.data(),
+                               static_cast<qsizetype>(ModeText(mode).Caption.size()))
                  .section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     if (const double spotKHz = SpotKHz(); spotKHz > 0) v.SpotKHz = spotKHz;
     v.CNF = ShownValue(r, kResultCapacitance);

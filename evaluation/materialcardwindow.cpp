@@ -1,16 +1,16 @@
 #include "evaluation/materialcardwindow.h"
 
 #include "app/dialogs.h"
+#include "app/guard.h"
 #include "base/errors.h"
 #include "base/fieldnumber.h"
-#include "app/guard.h"
 #include "base/textfile.h"
 #include "chart/chartmodel.h"
 #include "chart/modeldesign.h"
 #include "evaluation/materialcardtext.h"
 #include "measurement/measurementchart.h"
-#include "records/measurementfile.h"
 #include "measurement/measurementload.h"
+#include "records/measurementfile.h"
 #include "report/reportprint.h"
 
 #include <QApplication>

@@ -39,7 +39,8 @@ std::optional<BvdFit> FitResonance(const ChartModel& chart, double fromKHz, doub
     request.ToKHz = toKHz;
     request.Mode = mode;
     try {
-        const BvdFit fit = FitBvd(TracePoints(chart, Trace::RawZ), TracePoints(chart, Trace::RawTheta), request);
+        const BvdFit fit =
+            FitBvd(TracePoints(chart, Trace::RawZ), TracePoints(chart, Trace::RawTheta), request);
         if (!(fit.FsKHz > fromKHz && fit.FsKHz < fit.FpKHz && fit.FpKHz < toKHz)) {
             problem = "the fitted resonances lie outside the window";
             return std::nullopt;

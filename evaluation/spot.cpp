@@ -31,4 +31,3 @@ double AreaFromDimensions(SampleShape shape, double first, double second, double
     }
     return area;
 }
-

@@ -25,4 +25,3 @@ enum class SampleShape { Arbitrary = 0, Disc = 1, Rectangle = 2, Ring = 3 };
 // The electrode area from the two dimensions (diameter; length and width;
 // outer and inner diameter); the arbitrary shape keeps `area`.
 double AreaFromDimensions(SampleShape shape, double first, double second, double area);
-

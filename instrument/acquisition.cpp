@@ -2,10 +2,10 @@
 
 #include "base/misc.h"
 #include "instrument/measuring.h"
-#include "measurement/parameters.h"
 #include "instrument/sicl.h"
 #include "instrument/siclobject.h"
 #include "instrument/timeout.h"
+#include "measurement/parameters.h"
 
 #include <algorithm>
 #include <chrono>

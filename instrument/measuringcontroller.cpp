@@ -6,8 +6,8 @@
 // start it and show what it measured.
 #include "instrument/measuringcontroller.h"
 
-#include "base/fieldnumber.h"
 #include "app/guard.h"
+#include "base/fieldnumber.h"
 #include "base/misc.h"
 #include "base/numread.h"
 #include "base/textfile.h"
@@ -16,11 +16,11 @@
 #include "evaluation/results.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
-#include "measurement/measurementchart.h"
 #include "instrument/measuring.h"
 #include "instrument/measuringstate.h"
 #include "instrument/siclobject.h"
 #include "instrument/transcript.h"
+#include "measurement/measurementchart.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -162,13 +162,15 @@ void MeasuringController::ReadNewSpectrum() {
     // titled with the sample name field's text, so that what is saved and
     // stored is named as the field shows
     const SampleInfo sample = hooks_.Sample();
-    Measurement m = acquisition::MakeMeasurement(sweeps, hooks_.NewSpectrumSpot(), sample.Name, state_.Applied);
+    Measurement m =
+        acquisition::MakeMeasurement(sweeps, hooks_.NewSpectrumSpot(), sample.Name, state_.Applied);
     m.Sample = sample;
     // The canvas needs no preparation: the after-paint handler draws the
     // progress text on a white background of its own.
     g.ClearAll();
-    ShowMeasurement(g, m, PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
-                                   geometry_.ElectrodeAreaMM2});
+    ShowMeasurement(g, m,
+                    PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
+                             geometry_.ElectrodeAreaMM2});
     ShowParameter();
     hooks_.Measured(m);
     graph_.ResonanceMarked = false;
@@ -191,8 +193,9 @@ bool MeasuringController::ReadMorePoints() {
     Measurement m = hooks_.Current();
     m.Title = g.Title; // a sample name given meanwhile titles it
     acquisition::AddSweeps(m, sweeps);
-    ShowMeasurement(g, m, PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
-                                   geometry_.ElectrodeAreaMM2});
+    ShowMeasurement(g, m,
+                    PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
+                             geometry_.ElectrodeAreaMM2});
     ShowParameter();
     hooks_.Measured(m);
     graph_.GraphMessage.clear();

@@ -13,9 +13,9 @@
 #include "evaluation/results.h"
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
-#include "measurement/measurementchart.h"
 #include "instrument/measuring.h"
 #include "instrument/measuringstate.h"
+#include "measurement/measurementchart.h"
 #include "measurement/parameters.h"
 
 #include <QCheckBox>
@@ -48,8 +48,8 @@ void MeasuringController::ParameterChosen() {
 void MeasuringController::ShowParameter() {
     state_.ParamIndex = c_.Parameter->currentIndex() + 1;
     ShowSpanOnChart(state_.SpanStart, state_.SpanStop);
-    ShowParameterPair(*c_.Chart, PairView{state_.ParamIndex, geometry_.ElectrodeDistanceMM,
-                                          geometry_.ElectrodeAreaMM2});
+    ShowParameterPair(*c_.Chart,
+                      PairView{state_.ParamIndex, geometry_.ElectrodeDistanceMM, geometry_.ElectrodeAreaMM2});
     const ParameterPair& row = ParameterRow(state_.ParamIndex);
     c_.LogA->setText(Utf8(row.NameA) + QStringLiteral(" logarithmic"));
     c_.LogB->setText(Utf8(row.NameB) + QStringLiteral(" logarithmic"));

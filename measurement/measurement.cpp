@@ -47,8 +47,8 @@ double Measurement::MaxKHz() const {
 }
 
 std::optional<double> ZNear(const Measurement& m, double fKHz) {
-    const auto nearest =
-        std::min_element(m.Spectrum.begin(), m.Spectrum.end(), [fKHz](const SpectrumPoint& a, const SpectrumPoint& b) {
+    const auto nearest = std::min_element(
+        m.Spectrum.begin(), m.Spectrum.end(), [fKHz](const SpectrumPoint& a, const SpectrumPoint& b) {
             return std::fabs(a.FrequencyKHz - fKHz) < std::fabs(b.FrequencyKHz - fKHz);
         });
     if (nearest == m.Spectrum.end()) return std::nullopt;

@@ -2,11 +2,11 @@
 
 #include "base/errors.h"
 #include "chart/chartmodel.h"
-#include "chart/modeldesign.h"
 #include "chart/diagramfile.h"
-#include "records/datatablebytes.h"
+#include "chart/modeldesign.h"
 #include "measurement/datatablechart.h"
 #include "measurement/measurementchart.h"
+#include "records/datatablebytes.h"
 #include "records/datatablefile.h"
 
 #include <QFile>

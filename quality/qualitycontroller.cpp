@@ -2,9 +2,9 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/guard.h"
 #include "base/errors.h"
 #include "base/fieldnumber.h"
-#include "app/guard.h"
 #include "base/misc.h"
 #include "base/timestamp.h"
 #include "chart/fastgraph.h"

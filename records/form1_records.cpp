@@ -4,8 +4,8 @@
 // the controller.
 #include "app/form1.h"
 #include "app/guard.h"
-#include "base/misc.h"
 #include "app/session.h"
+#include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "evaluation/evaluationcontroller.h"
 #include "evaluation/samplepage.h"

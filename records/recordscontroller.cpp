@@ -3,10 +3,10 @@
 // command line, the working folders and the backups of the chart.
 #include "records/recordscontroller.h"
 
-#include "base/appdirs.h"
-#include "base/backupfile.h"
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "base/appdirs.h"
+#include "base/backupfile.h"
 #include "base/errors.h"
 #include "base/fieldnumber.h"
 #include "base/samplename.h"
@@ -15,12 +15,12 @@
 #include "chart/fastgraph.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"
-#include "records/datatable.h"
 #include "measurement/datatablechart.h"
-#include "records/datatablefile.h"
-#include "records/measurementfile.h"
 #include "measurement/measurementchart.h"
 #include "measurement/measurementload.h"
+#include "records/datatable.h"
+#include "records/datatablefile.h"
+#include "records/measurementfile.h"
 #include "records/recordsstate.h"
 
 #include <QComboBox>
@@ -29,8 +29,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -245,8 +245,9 @@ void RecordsController::OpenRecord(const QByteArray& diagram, const DataTableHea
     Measurement m = MeasurementOfChart(g, CaptionValue(sample.SpotKHz).value_or(SpotKHz()));
     m.Sample = SampleOfHeader(sample);
     hooks_.Opened(m);
-    hooks_.LogLine(QStringLiteral("Stored record shown: %1, d = %2 mm, A = %3 mm²; the Sample page is unchanged.")
-                       .arg(sample.SampleName, sample.DistanceMM, sample.AreaMM2));
+    hooks_.LogLine(
+        QStringLiteral("Stored record shown: %1, d = %2 mm, A = %3 mm²; the Sample page is unchanged.")
+            .arg(sample.SampleName, sample.DistanceMM, sample.AreaMM2));
     hooks_.CheckTolerances();
     g.Invalidate();
 }

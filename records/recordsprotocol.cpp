@@ -1,17 +1,17 @@
 // The records controller's protocol page: header and data lines from what the
 // window shows, saving, loading and deleting, and the protocol's part of
 // ending the program.
-#include "base/backupfile.h"
 #include "app/dialogs.h"
+#include "base/backupfile.h"
 #include "base/textfile.h"
 #include "chart/diagramfile.h"
 #include "chart/fastgraph.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"
+#include "records/datatable.h"
 #include "records/protocol.h"
 #include "records/recordscontroller.h"
 #include "records/recordsstate.h"
-#include "records/datatable.h"
 #include "results/recordbuilder.h"
 
 #include <QComboBox>
@@ -100,8 +100,9 @@ ResultRecord RecordsController::RecordOfShown() const {
     // what is typed on the Sample page, whatever was opened meanwhile
     Measurement m = hooks_.Current();
     m.Sample = TypedSample();
-    ResultRecord r = RecordOf(m, hooks_.Values(), diagram::ToBytes(*c_.Chart, m.Sample.Name + QStringLiteral(".dia")),
-                              QDateTime::currentMSecsSinceEpoch(), StationName(), hooks_.Fit());
+    ResultRecord r =
+        RecordOf(m, hooks_.Values(), diagram::ToBytes(*c_.Chart, m.Sample.Name + QStringLiteral(".dia")),
+                 QDateTime::currentMSecsSinceEpoch(), StationName(), hooks_.Fit());
     if (const std::optional<JudgedType> type = hooks_.TypeInForce()) ApplyJudgedType(r, *type);
     return r;
 }

@@ -1,8 +1,8 @@
 #include "results/resultscontroller.h"
 
 #include "app/dialogs.h"
-#include "results/resultsstore.h"
 #include "results/resultrecord.h"
+#include "results/resultsstore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

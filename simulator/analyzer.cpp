@@ -311,7 +311,9 @@ std::optional<AnalyzerInterpreter::Answer> AnalyzerInterpreter::Run(const std::s
     } else if (header == "SPAN?") {
         return real(span);
     } else if (header == "POIN") {
-        return number([&](double v) { state_.Points = static_cast<int>(Clamp(std::round(v), 2, std::max(2, config_.MaxPoints))); });
+        return number([&](double v) {
+            state_.Points = static_cast<int>(Clamp(std::round(v), 2, std::max(2, config_.MaxPoints)));
+        });
     } else if (header == "POIN?") {
         return real(state_.Points);
     } else if (header == "MEAS") {

@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
                 }
             });
         } else if (a == "--max-points") {
-            need([&](const char* t) { return Int(t, options.Analyzer.MaxPoints) && options.Analyzer.MaxPoints >= 2; });
+            need([&](const char* t) {
+                return Int(t, options.Analyzer.MaxPoints) && options.Analyzer.MaxPoints >= 2;
+            });
         } else if (a == "--sweep-time") {
             need([&](const char* t) { return Int(t, options.Analyzer.SweepTimeMs); });
         } else if (a == "--noise") {

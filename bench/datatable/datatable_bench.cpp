@@ -5,8 +5,8 @@
 // same file. Run: build/default/bench/datatable/bench_datatable
 #include "base/textfile.h"
 #include "chart/chartmodel.h"
-#include "measurement/measurementload.h"
 #include "evaluation/chartevaluation.h"
+#include "measurement/measurementload.h"
 #include "records/datatablebytes.h"
 #include "records/datatablefile.h"
 #include "records/tablenumber.h"

@@ -4,12 +4,12 @@
 // file, is rendered as the window and the picture export render it. A file
 // that loads must save and load again to the same bytes.
 #include "base/errors.h"
+#include "chart/chartmodel.h"
 #include "chart/diagramfile.h"
 #include "chart/emf/emfdevice.h"
-#include "chart/chartmodel.h"
 
-#include <QGuiApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdint>

@@ -1,6 +1,6 @@
+#include "app/guard.h"
 #include "base/appdirs.h"
 #include "base/errors.h"
-#include "app/guard.h"
 #include "base/textfile.h"
 #include "base/timestamp.h"
 #include "tests/support/filesizelimit.h"

@@ -2,9 +2,9 @@
 // and states, the session's start values and working folders, the layout at
 // 800 x 600, and the exit handlers with the Enter key.
 #include "app/controls.h"
-#include "base/errors.h"
 #include "app/form1.h"
 #include "app/session.h"
+#include "base/errors.h"
 #include "chart/fastgraph.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/tempdir.h"

@@ -5,9 +5,9 @@
 #include "chart/fastgraph.h"
 #include "cli/clicommands.h"
 #include "cli/measure.h"
-#include "measurement/measurementload.h"
-#include "measurement/measurementchart.h"
 #include "instrument/sicl.h"
+#include "measurement/measurementchart.h"
+#include "measurement/measurementload.h"
 #include "tests/e2e/quarvexsim.h"
 #include "tests/instrument/measuringform.h"
 #include "tests/instrument/streamingpeer.h"
@@ -137,8 +137,8 @@ TEST_F(Measure, ASweepOf1601PointsMeasuresEvaluatesSavesAndReopens) {
         QuarvexSim sim(0, {"--max-points", QString::number(c.maxPoints)});
         ASSERT_FALSE(sim.Address().isEmpty());
         const QString dia = Path(QString("long%1.dia").arg(c.maxPoints));
-        const CliRun run = RunCliIn(
-            {"measure", "--connect", sim.Address(), "--points", "1601", "--from", "150", "--to", "250", "--out", dia});
+        const CliRun run = RunCliIn({"measure", "--connect", sim.Address(), "--points", "1601", "--from",
+                                     "150", "--to", "250", "--out", dia});
         ASSERT_EQ(run.rc, 0) << run.err.toStdString();
 
         ChartModel chart;

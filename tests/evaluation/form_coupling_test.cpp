@@ -1,8 +1,8 @@
 // "Coupling Factor" and the mode list on the real window: against the
 // simulated analyzer's default sample, and on small fixtures for the
 // refusals, the question about too few points and the markers.
-#include "base/misc.h"
 #include "app/session.h"
+#include "base/misc.h"
 #include "cli/clicommands.h"
 #include "evaluation/coupling.h"
 #include "simulator/samplemodel.h"

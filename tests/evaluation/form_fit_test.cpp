@@ -1,8 +1,8 @@
 // "Equivalent Circuit..." on the real window: the fit of a spectrum read from
 // the simulated single-mode sample, its window, the dashed curve over the
 // chart that diagram files leave out, the refusals and the copied text.
-#include "base/misc.h"
 #include "app/session.h"
+#include "base/misc.h"
 #include "evaluation/fitdialog.h"
 #include "simulator/samplemodel.h"
 #include "tests/instrument/measuringform.h"

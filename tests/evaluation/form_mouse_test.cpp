@@ -1,8 +1,8 @@
 // The mouse on the measurement chart of the real window: press, move and
 // release events on the offscreen chart for the cursor line, the rubber-band
 // zoom, zooming out and the manual pick of "Coupling Factor Manual".
-#include "base/misc.h"
 #include "app/session.h"
+#include "base/misc.h"
 #include "evaluation/coupling.h"
 #include "tests/instrument/measuringform.h"
 

@@ -1,6 +1,6 @@
 // The geometry box's rules and the file-safe sample name as plain functions.
-#include "evaluation/geometry.h"
 #include "base/samplename.h"
+#include "evaluation/geometry.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,7 +1,7 @@
 // "CT / eps / tand" against the simulated analyzer's default sample: C and
 // tan delta agree with the model at the spot frequency actually measured.
-#include "base/misc.h"
 #include "app/session.h"
+#include "base/misc.h"
 #include "evaluation/spot.h"
 #include "simulator/samplemodel.h"
 #include "tests/instrument/measuringform.h"

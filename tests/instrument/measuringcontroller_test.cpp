@@ -7,9 +7,9 @@
 #include "instrument/acquisition.h"
 #include "instrument/hp4294.h"
 #include "instrument/measuringcontroller.h"
-#include "measurement/measurementchart.h"
 #include "instrument/measuringstate.h"
 #include "instrument/simlink.h"
+#include "measurement/measurementchart.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>

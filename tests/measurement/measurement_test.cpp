@@ -82,11 +82,13 @@ acquisition::Sweep SweepOf(double startKHz, double stopKHz, int points) {
 TEST(Measurement, SweepsOfAnyLengthMakeOneSortedSpectrum) {
     for (const int points : {401, 801, 1601}) {
         SCOPED_TRACE(points);
-        const std::vector<acquisition::Sweep> sweeps{SweepOf(0.04, 5000, points), SweepOf(5000, 110000, points)};
+        const std::vector<acquisition::Sweep> sweeps{SweepOf(0.04, 5000, points),
+                                                     SweepOf(5000, 110000, points)};
         acquisition::Applied applied;
         applied.Values.Averaging = 8;
         applied.Compensated = true;
-        const Measurement m = acquisition::MakeMeasurement(sweeps, SpotReading{1, 2e5, -89}, "disc 1", applied);
+        const Measurement m =
+            acquisition::MakeMeasurement(sweeps, SpotReading{1, 2e5, -89}, "disc 1", applied);
         ASSERT_EQ(m.Spectrum.size(), static_cast<std::size_t>(2 * points));
         EXPECT_TRUE(std::is_sorted(m.Spectrum.begin(), m.Spectrum.end(), [](const auto& a, const auto& b) {
             return a.FrequencyKHz < b.FrequencyKHz;
@@ -96,8 +98,8 @@ TEST(Measurement, SweepsOfAnyLengthMakeOneSortedSpectrum) {
         const std::size_t border = static_cast<std::size_t>(points) - 1;
         EXPECT_EQ(m.Spectrum[border].FrequencyKHz, 5000);
         EXPECT_EQ(m.Spectrum[border + 1].FrequencyKHz, 5000);
-        EXPECT_EQ(m.Spectrum[border].ZOhm, 1000 + border);   // the first segment's last point
-        EXPECT_EQ(m.Spectrum[border + 1].ZOhm, 1000);        // the second's first
+        EXPECT_EQ(m.Spectrum[border].ZOhm, 1000 + border); // the first segment's last point
+        EXPECT_EQ(m.Spectrum[border + 1].ZOhm, 1000);      // the second's first
         EXPECT_EQ(m.Spectrum[border + 1].ThetaDeg, -0.5);
         ASSERT_TRUE(m.Spot);
         EXPECT_EQ(m.Title, "disc 1");
@@ -126,7 +128,7 @@ TEST(MeasurementChart, AMeasurementShownAndReadBackIsTheSame) {
     EXPECT_EQ(chart.Title, "bar 3");
     EXPECT_EQ(TracePoints(chart, Trace::RawZ).size(), 1602u);
     EXPECT_EQ(TracePoints(chart, Trace::A).size(), 1602u);
-    EXPECT_EQ(TracePoints(chart, Trace::RawZ).front().X, 1.0); // the spot point, first by frequency
+    EXPECT_EQ(TracePoints(chart, Trace::RawZ).front().X, 1.0);        // the spot point, first by frequency
     EXPECT_EQ(TracePoints(chart, Trace::A)[5].Y, m.Spectrum[4].ZOhm); // |Z| - theta shows the raw |Z|
     EXPECT_TRUE(ShowsSpectrum(chart));
 

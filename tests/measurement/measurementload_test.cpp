@@ -2,8 +2,8 @@
 // the comparison set and quarvex-cli load them.
 #include "base/errors.h"
 #include "chart/chartmodel.h"
-#include "records/datatablefile.h"
 #include "measurement/measurementload.h"
+#include "records/datatablefile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // point selection, a damaged row, the backups, and the program's end going on
 // after a failing data-table backup.
 #include "app/controls.h"
-#include "base/errors.h"
 #include "app/form1.h"
 #include "app/session.h"
+#include "base/errors.h"
 #include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "tests/instrument/measuringform.h"

@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, ResultsCli, testing::ValuesIn(TestBackends())
 // the window's label shows (|Z|min: a data table's eight digits).
 QJsonValue AsStored(const std::string& key, const QJsonValue& v) {
     if (!v.isDouble()) return v;
-    const std::map<std::string, int> decimals{{"fmin_kHz", 3}, {"fmax_kHz", 3},     {"keff_percent", 2},
-                                              {"kmode_percent", 2}, {"qmech", 0},   {"c_nF", 6},
+    const std::map<std::string, int> decimals{{"fmin_kHz", 3},      {"fmax_kHz", 3}, {"keff_percent", 2},
+                                              {"kmode_percent", 2}, {"qmech", 0},    {"c_nF", 6},
                                               {"tan_delta_e4", 0},  {"spot_kHz", 3}};
     if (key == "zmin_ohm") return FieldReal(TableNumber(v.toDouble()));
     return FieldReal(FormatFixed(1, decimals.at(key), v.toDouble()));

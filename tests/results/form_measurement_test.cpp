@@ -281,7 +281,8 @@ TEST_P(MeasurementRecord, EvaluateOfATableSavedWithAllPointsGivesTheWindowsResul
     Save(File("disc12.txt"), measurementfile::DataTable);
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    const int status = RunCliWith({"evaluate", File("disc12.txt"), "--from", "150", "--to", "250"}, out, err, nullptr);
+    const int status =
+        RunCliWith({"evaluate", File("disc12.txt"), "--from", "150", "--to", "250"}, out, err, nullptr);
     out.flush();
     err.flush();
     ASSERT_EQ(status, 0) << errText.toStdString();

@@ -10,7 +10,6 @@
 #include "records/measurementfile.h"
 #include "records/protocol.h"
 #include "results/resultsdb.h"
-#include "records/datatable.h"
 #include "tests/quality/qualityform.h"
 #include "tests/results/backends.h"
 
