@@ -29,12 +29,14 @@ int FitCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     if (from && !(*from < *to)) throw CliUsageError("--from must be below --to");
 
     ChartModel chart;
-    LoadMeasurementFile(chart, files[0]);
-    request.FromKHz = from ? *from : chart.XAxis.Min;
-    request.ToKHz = to ? *to : chart.XAxis.Max;
+    const Measurement m = LoadMeasurementFile(chart, files[0]);
+    // as evaluate searches: a diagram's shown range, a table's whole spectrum
+    const SearchWindow window = FileSearchWindow(chart, files[0]);
+    request.FromKHz = from ? *from : window.FromKHz.value_or(m.MinKHz());
+    request.ToKHz = to ? *to : window.ToKHz.value_or(m.MaxKHz());
     BvdFit fit;
     try {
-        fit = FitBvd(TracePoints(chart, Trace::RawZ), TracePoints(chart, Trace::RawTheta), request);
+        fit = FitBvd(m, request);
     } catch (const BvdFitRefused& refused) {
         err << "quarvex-cli: " << files[0] << ": " << refused.what() << "\n";
         return kCliFailed;

@@ -1,5 +1,7 @@
 #include "evaluation/bvdfit.h"
 
+#include "measurement/measurement.h"
+
 #include <Eigen/Dense>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
@@ -448,6 +450,17 @@ BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thet
         }
     } release{kept};
     return Fit(*kept, absZ, thetaDeg, request);
+}
+
+BvdFit FitBvd(const Measurement& m, const BvdFitRequest& request) {
+    std::vector<TFastPoint> z, theta;
+    z.reserve(m.Spectrum.size());
+    theta.reserve(m.Spectrum.size());
+    for (const SpectrumPoint& p : m.Spectrum) {
+        z.push_back({p.FrequencyKHz, p.ZOhm});
+        theta.push_back({p.FrequencyKHz, p.ThetaDeg});
+    }
+    return FitBvd(z, theta, request);
 }
 
 BvdCurve BvdCurvePoints(const BvdCircuit& c, double fromKHz, double toKHz, int n) {

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+struct Measurement;
+
 struct BvdCircuit {
     double R1 = 0; // Ohm
     double L1 = 0; // H
@@ -78,6 +80,8 @@ inline constexpr const char* kBvdMismatch = "The |Z| and theta traces do not hav
 // against frequency (kHz). Throws BvdFitRefused.
 BvdFit FitBvd(std::span<const TFastPoint> absZ, std::span<const TFastPoint> thetaDeg,
               const BvdFitRequest& request);
+// The same on a measurement's spectrum (its spot reading takes no part).
+BvdFit FitBvd(const Measurement& m, const BvdFitRequest& request);
 
 // The fitted curve as (kHz, |Z| Ohm) and (kHz, theta degrees), n points
 // evenly across the window.
