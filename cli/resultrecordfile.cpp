@@ -139,7 +139,6 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
           &MeasurementValues::ZMinOhm, &MeasurementValues::KEffPercent, &MeasurementValues::KModePercent,
           &MeasurementValues::QMech})
         if (!(v.*member)) v.*member = evaluated.*member;
-    if (kind == MeasurementKind::Diagram && v.Mode.isEmpty()) v.Mode = QStringLiteral("kt");
 
     ResultRecord r =
         RecordOf(m, v, kind == MeasurementKind::Diagram ? bytes : diagram::ToBytes(chart, fileName), timeMs,

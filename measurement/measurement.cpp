@@ -30,20 +30,24 @@ void Measurement::Sort() {
     SortPoints(Spectrum);
 }
 
+namespace {
+
+bool LowerFrequency(const SpectrumPoint& a, const SpectrumPoint& b) {
+    return a.FrequencyKHz < b.FrequencyKHz;
+}
+
+} // namespace
+
 double Measurement::MinKHz() const {
-    double v = 0;
-    bool first = true;
-    for (const SpectrumPoint& p : Spectrum)
-        if (first || p.FrequencyKHz < v) v = p.FrequencyKHz, first = false;
-    return v;
+    return Spectrum.empty()
+               ? 0
+               : std::min_element(Spectrum.begin(), Spectrum.end(), LowerFrequency)->FrequencyKHz;
 }
 
 double Measurement::MaxKHz() const {
-    double v = 0;
-    bool first = true;
-    for (const SpectrumPoint& p : Spectrum)
-        if (first || p.FrequencyKHz > v) v = p.FrequencyKHz, first = false;
-    return v;
+    return Spectrum.empty()
+               ? 0
+               : std::max_element(Spectrum.begin(), Spectrum.end(), LowerFrequency)->FrequencyKHz;
 }
 
 std::optional<double> ZNear(const Measurement& m, double fKHz) {

@@ -116,6 +116,10 @@ void RecordsController::ShowDiagram(const QString& fileName, bool withPermittivi
     TFastGraph& g = *c_.Chart;
     LoadMeasurement(g, fileName, MeasurementKind::Diagram);
     ShowOpenedDiagram();
+    // a diagram names its sample by its title alone; the Sample page stays
+    Measurement m = MeasurementOfChart(g, SpotKHz());
+    m.Sample = TypedSample();
+    hooks_.Opened(m);
     hooks_.EvaluateLoadedSpot(withPermittivity);
 }
 
@@ -124,10 +128,6 @@ void RecordsController::ShowOpenedDiagram() {
     g.YAxis.SetLog(measuring_.LogTraceA);
     g.Y2Axis.SetLog(measuring_.LogTraceB);
     hooks_.ShowOpenedRange(false);
-    // a diagram names its sample by its title alone; the Sample page stays
-    Measurement m = MeasurementOfChart(g, SpotKHz());
-    m.Sample = TypedSample();
-    hooks_.Opened(m);
 }
 
 void RecordsController::OpenMeasurement() {

@@ -159,7 +159,7 @@ class RecordsController {
     void ShowTableHeader(const DataTableHeader& h);
     void ShowDiagram(const QString& fileName, bool withPermittivity);
     // A diagram just read into the chart, shown with the window's log scales
-    // and range; it becomes the measurement shown.
+    // and range.
     void ShowOpenedDiagram();
     double SpotKHz() const; // the spot frequency field's
     ProtocolFields ShownResults() const;
