@@ -429,6 +429,9 @@ void ResultsPage::WaitIdle() {
         }
         while (worker_->Busy() && !deadline.hasExpired())
             QThread::msleep(1);
+        // the answers of the jobs just ended first: one processEvents() may serve another
+        // event source and leave them queued
+        QCoreApplication::sendPostedEvents(&context_);
         QCoreApplication::processEvents();
     } while ((worker_->Busy() || typing_.isActive()) && !deadline.hasExpired());
 }
