@@ -6,7 +6,7 @@
 #include "evaluation/graphstate.h"
 #include "evaluation/results.h"
 #include "instrument/measuringstate.h"
-#include "measurement/measurement.h"
+#include "measurement/shownmeasurement.h"
 #include "quality/qualitystate.h"
 #include "records/recordsstate.h"
 
@@ -19,7 +19,7 @@ struct Session {
     RecordsState records;     // protocol and working folders
     // The measurement the "Measurement" page shows: set by a new spectrum,
     // more points and an opened file or record; stored by "Add Measured Data".
-    Measurement shown;
+    ShownMeasurement shown;
 
     // Start values that do not depend on the window's fields. The oscillator
     // level and bias come from the fields' texts; TForm1::FormCreate sets them.

@@ -9,9 +9,10 @@
 #include <algorithm>
 
 EvaluationController::EvaluationController(Results& results, SampleGeometry& geometry, GraphState& graph,
-                                           Dialogs& dialogs, const EvaluationControls& controls,
+                                           const ShownMeasurement& shown, Dialogs& dialogs,
+                                           const EvaluationControls& controls,
                                            const SamplePageControls& sample, EvaluationHooks hooks)
-    : results_(results), geometry_(geometry), graph_(graph), dialogs_(dialogs), c_(controls),
+    : results_(results), geometry_(geometry), graph_(graph), shown_(shown), dialogs_(dialogs), c_(controls),
       hooks_(std::move(hooks)), sample_(geometry, sample) {}
 
 EvaluationController::~EvaluationController() = default;
@@ -26,9 +27,9 @@ void EvaluationController::OpenFitWindow() {
         context.ShowsAbsZTheta = hooks_.ShowsAbsZTheta;
         context.Fitted = [this](const std::optional<BvdFit>& fit) {
             keptFit_.reset();
-            if (fit) keptFit_ = KeptFit{*fit, RawRevisionOf(*c_.Chart)};
+            if (fit) keptFit_ = KeptFit{*fit, shown_.Revision()};
         };
-        fit_ = new FitDialog(*c_.Chart, context, c_.Window);
+        fit_ = new FitDialog(*c_.Chart, shown_, context, c_.Window);
     }
     fit_->SetMode(static_cast<VibrationMode>(std::clamp(c_.Mode->currentIndex(), 0, 4)));
     fit_->UseShownRange();
@@ -38,7 +39,7 @@ void EvaluationController::OpenFitWindow() {
 }
 
 std::optional<FitValues> EvaluationController::ShownFit() const {
-    if (!keptFit_ || keptFit_->Revision != RawRevisionOf(*c_.Chart)) return std::nullopt;
+    if (!keptFit_ || keptFit_->Revision != shown_.Revision()) return std::nullopt;
     const BvdFit& f = keptFit_->Fit;
     return FitValues{f.Circuit.R1, f.Circuit.L1, f.Circuit.C1, f.Circuit.C0, f.FsKHz, f.FpKHz};
 }

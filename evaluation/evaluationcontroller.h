@@ -13,6 +13,7 @@
 #include "evaluation/samplepage.h"
 #include "measurement/measurement.h"
 #include "measurement/measurementchart.h"
+#include "measurement/shownmeasurement.h"
 #include "results/recordbuilder.h"
 
 #include <QByteArray>
@@ -85,9 +86,10 @@ struct EvaluationHooks {
 
 class EvaluationController {
   public:
-    EvaluationController(Results& results, SampleGeometry& geometry, GraphState& graph, Dialogs& dialogs,
-                         const EvaluationControls& controls, const SamplePageControls& sample,
-                         EvaluationHooks hooks);
+    // The fit window fits the measurement shown.
+    EvaluationController(Results& results, SampleGeometry& geometry, GraphState& graph,
+                         const ShownMeasurement& shown, Dialogs& dialogs, const EvaluationControls& controls,
+                         const SamplePageControls& sample, EvaluationHooks hooks);
     ~EvaluationController();
 
     // The "Sample" page's geometry and name fields.
@@ -185,15 +187,16 @@ class EvaluationController {
     Results& results_;
     SampleGeometry& geometry_;
     GraphState& graph_;
+    const ShownMeasurement& shown_;
     Dialogs& dialogs_;
     EvaluationControls c_;
     EvaluationHooks hooks_;
     SamplePage sample_;
     FitDialog* fit_ = nullptr; // a child of the window
-    // The last fit and the revision of the raw traces it was made for.
+    // The last fit and the revision of the measurement it was made of.
     struct KeptFit {
         BvdFit Fit;
-        RawRevision Revision;
+        quint64 Revision = 0;
     };
     std::optional<KeptFit> keptFit_;
 };

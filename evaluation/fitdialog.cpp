@@ -1,10 +1,11 @@
 #include "evaluation/fitdialog.h"
-#include "measurement/measurementchart.h"
 
 #include "base/fieldnumber.h"
 #include "base/misc.h"
 #include "chart/fastgraph.h"
 #include "evaluation/bvdfittext.h"
+#include "measurement/measurementchart.h"
+#include "measurement/shownmeasurement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,8 +38,9 @@ std::optional<double> FieldNumber(const QLineEdit* field) {
 
 } // namespace
 
-FitDialog::FitDialog(TFastGraph& chart, FitDialogContext context, QWidget* parent)
-    : QDialog(parent), chart_(chart), context_(std::move(context)) {
+FitDialog::FitDialog(TFastGraph& chart, const ShownMeasurement& shown, FitDialogContext context,
+                     QWidget* parent)
+    : QDialog(parent), chart_(chart), shown_(shown), context_(std::move(context)) {
     setObjectName("FitDialog");
     setWindowTitle(kFitDialogTitle);
     auto* layout = new QVBoxLayout(this);
@@ -48,13 +50,13 @@ FitDialog::FitDialog(TFastGraph& chart, FitDialogContext context, QWidget* paren
     to_ = new QLineEdit;
     from_->setObjectName("fitFrom");
     to_->setObjectName("fitTo");
-    auto* shown = new QPushButton("Shown Range");
+    auto* shownRange = new QPushButton("Shown Range");
     auto* around = new QPushButton("Around f(min)/f(max)");
     window->addWidget(new QLabel("From [kHz]"), 0, 0);
     window->addWidget(from_, 0, 1);
     window->addWidget(new QLabel("To [kHz]"), 0, 2);
     window->addWidget(to_, 0, 3);
-    window->addWidget(shown, 1, 1);
+    window->addWidget(shownRange, 1, 1);
     window->addWidget(around, 1, 2, 1, 2);
     mode_ = new QComboBox;
     for (int m = 0; m <= 4; ++m)
@@ -88,21 +90,38 @@ FitDialog::FitDialog(TFastGraph& chart, FitDialogContext context, QWidget* paren
     layout->addLayout(results_);
     layout->addStretch();
 
-    connect(shown, &QPushButton::clicked, this, &FitDialog::UseShownRange);
+    connect(shownRange, &QPushButton::clicked, this, &FitDialog::UseShownRange);
     connect(around, &QPushButton::clicked, this, [this] {
         if (!UseFoundResonance()) ShowMessage("No f(min)/f(max) found yet: run \"Coupling Factor\" first.");
     });
     connect(fitButton_, &QPushButton::clicked, this, &FitDialog::RunFit);
     connect(copyButton_, &QPushButton::clicked, this, &FitDialog::CopyResults);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(&shown_, &ShownMeasurement::Changed, this, &FitDialog::MeasurementChanged);
 
     UseShownRange();
-    // the captions before a fit, with "---"
-    BvdFit empty;
-    std::vector<FitLine> lines = FitLines(empty, VibrationMode::kt, kDefaultPoissonRatio);
+    ShowNoResults();
+}
+
+// the captions, with "---"
+void FitDialog::ShowNoResults() {
+    std::vector<FitLine> lines = FitLines(BvdFit{}, static_cast<VibrationMode>(mode_->currentIndex()),
+                                          FieldNumber(poisson_).value_or(kDefaultPoissonRatio));
     for (FitLine& l : lines)
         l.Value = "---";
     ShowLines(lines);
+}
+
+// A fit of the measurement before is no fit of this one.
+void FitDialog::MeasurementChanged() {
+    if (!fit_ && text_.isEmpty() && message_->text().isEmpty()) return;
+    fit_.reset();
+    text_.clear();
+    copyButton_->setEnabled(false);
+    RemoveCurve();
+    ShowNoResults();
+    ShowMessage(isVisible() ? QStringLiteral("Another measurement is shown: \"Fit\" fits it.") : QString());
+    if (context_.Fitted) context_.Fitted(fit_);
 }
 
 void FitDialog::UseShownRange() {
@@ -144,13 +163,10 @@ void FitDialog::RunFit() {
     BvdFitRequest request{*from, *to, static_cast<VibrationMode>(mode_->currentIndex()), *poisson};
     BvdFit fit;
     try {
-        fit = FitBvd(TracePoints(chart_, Trace::RawZ), TracePoints(chart_, Trace::RawTheta), request);
+        fit = FitBvd(shown_.Get(), request);
     } catch (const BvdFitRefused& refused) {
         ShowMessage(refused.what());
-        std::vector<FitLine> lines = FitLines(BvdFit{}, request.Mode, request.Poisson);
-        for (FitLine& l : lines)
-            l.Value = "---";
-        ShowLines(lines);
+        ShowNoResults();
         return;
     }
     fit_ = fit;

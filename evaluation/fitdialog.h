@@ -18,6 +18,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ShownMeasurement;
 class TFastGraph;
 
 struct FitDialogContext {
@@ -32,7 +33,10 @@ struct FitDialogContext {
 class FitDialog : public QDialog {
     Q_OBJECT
   public:
-    FitDialog(TFastGraph& chart, FitDialogContext context, QWidget* parent = nullptr);
+    // Fits the measurement shown; the chart carries the fitted curve. When
+    // another measurement is shown, the results and the curve go.
+    FitDialog(TFastGraph& chart, const ShownMeasurement& shown, FitDialogContext context,
+              QWidget* parent = nullptr);
 
     // The window: the chart's shown range; around f(min)/f(max) (false when
     // no search found them).
@@ -61,11 +65,14 @@ class FitDialog : public QDialog {
 
   private:
     void ShowLines(const std::vector<FitLine>& lines);
+    void ShowNoResults();
+    void MeasurementChanged();
     void ShowMessage(const QString& text);
     void DrawCurve(const BvdFit& fit, double fromKHz, double toKHz);
     void RemoveCurve();
 
     TFastGraph& chart_;
+    const ShownMeasurement& shown_;
     FitDialogContext context_;
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;

@@ -40,7 +40,7 @@ void TForm1::ConnectEvaluationControls() {
     hooks.ProtocolHeaderDue = [this] { records_->HeadingDue(); };
 
     evaluation_ = std::make_unique<EvaluationController>(
-        session_.results, session_.geometry, session_.graph, dialogs_,
+        session_.results, session_.geometry, session_.graph, session_.shown, dialogs_,
         EvaluationControls{ui_->fastgraph1, this, ui_->Label24, ui_->Label25, ui_->Label26, ui_->Label27,
                            ui_->Label28, ui_->Label29, ui_->Label30, ui_->Label31, ui_->Label21,
                            ui_->ComboBox4, ui_->Edit7},

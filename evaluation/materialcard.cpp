@@ -4,6 +4,7 @@
 #include "chart/chartmodel.h"
 #include "chart/diagramfile.h"
 #include "evaluation/chartevaluation.h"
+#include "measurement/measurementchart.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -137,7 +138,11 @@ EvaluatedCard EvaluateCard(const MaterialCard& card) {
         try {
             ChartModel chart;
             ChartOfSpectrum(chart, r.Spectrum);
-            e.Measurement = MeasureResonator(chart, r.Shape, r.Window);
+            // the window a diagram shows unless the card gives one
+            ResonatorWindow window = r.Window;
+            if (!window.FromKHz) window.FromKHz = chart.XAxis.Min;
+            if (!window.ToKHz) window.ToKHz = chart.XAxis.Max;
+            e.Measurement = MeasureResonator(MeasurementOfChart(chart, window.SpotKHz), r.Shape, window);
             e.Constants = ComputeResonatorConstants(InputOf(r, *e.Measurement, card.DensityKgM3));
         } catch (const EvaluationRefused& refused) {
             e.Problem = refused.what();

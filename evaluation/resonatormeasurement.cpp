@@ -1,12 +1,10 @@
 #include "evaluation/resonatormeasurement.h"
 
-#include "chart/chartmodel.h"
 #include "evaluation/bvdfit.h"
 #include "evaluation/chartevaluation.h"
 #include "evaluation/coupling.h"
 #include "evaluation/spot.h"
 #include "measurement/measurement.h"
-#include "measurement/measurementchart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +30,14 @@ VibrationMode ModeOf(ResonatorShape shape) {
 
 // The fit of one resonance between from and to (kHz); empty with the reason
 // when it is refused, its frequencies leave the window or it misses the points.
-std::optional<BvdFit> FitResonance(const ChartModel& chart, double fromKHz, double toKHz, VibrationMode mode,
+std::optional<BvdFit> FitResonance(const Measurement& m, double fromKHz, double toKHz, VibrationMode mode,
                                    std::string& problem) {
     BvdFitRequest request;
     request.FromKHz = fromKHz;
     request.ToKHz = toKHz;
     request.Mode = mode;
     try {
-        const BvdFit fit =
-            FitBvd(TracePoints(chart, Trace::RawZ), TracePoints(chart, Trace::RawTheta), request);
+        const BvdFit fit = FitBvd(m, request);
         if (!(fit.FsKHz > fromKHz && fit.FsKHz < fit.FpKHz && fit.FpKHz < toKHz)) {
             problem = "the fitted resonances lie outside the window";
             return std::nullopt;
@@ -59,24 +56,24 @@ std::optional<BvdFit> FitResonance(const ChartModel& chart, double fromKHz, doub
 // The first radial overtone of a disc: a |Z| minimum with a maximum above it
 // between 2.45 fs and 2.95 fs (Poisson ratios 0.5 to 0), where the window
 // covers that range; refined by a fit of it when one converges.
-std::optional<double> FindOvertone(const ChartModel& chart, double fsHz, double fromKHz, double toKHz) {
+std::optional<double> FindOvertone(const Measurement& m, double fsHz, double fromKHz, double toKHz) {
     const double lo = 2.45 * fsHz / 1e3, hi = 2.95 * fsHz / 1e3;
     if (lo < fromKHz || hi > toKHz) return std::nullopt;
-    std::vector<TFastPoint> p;
-    for (const TFastPoint& q : TracePoints(chart, Trace::A))
-        if (q.X > lo && q.X < hi) p.push_back(q);
-    std::sort(p.begin(), p.end(), [](const TFastPoint& a, const TFastPoint& b) { return a.X < b.X; });
+    std::vector<SpectrumPoint> p;
+    for (const SpectrumPoint& q : m.Spectrum)
+        if (q.FrequencyKHz > lo && q.FrequencyKHz < hi) p.push_back(q);
+    std::sort(p.begin(), p.end(), [](auto& a, auto& b) { return a.FrequencyKHz < b.FrequencyKHz; });
     if (p.size() < 5) return std::nullopt;
-    const auto min = std::min_element(p.begin(), p.end(), [](auto& a, auto& b) { return a.Y < b.Y; });
+    const auto min = std::min_element(p.begin(), p.end(), [](auto& a, auto& b) { return a.ZOhm < b.ZOhm; });
     if (min == p.begin() || min + 1 == p.end()) return std::nullopt; // no dip inside: a flank
-    const auto max = std::max_element(min, p.end(), [](auto& a, auto& b) { return a.Y < b.Y; });
-    if (max + 1 == p.end() || !(max->Y > 1.2 * min->Y)) return std::nullopt;
-    const double width = max->X - min->X;
+    const auto max = std::max_element(min, p.end(), [](auto& a, auto& b) { return a.ZOhm < b.ZOhm; });
+    if (max + 1 == p.end() || !(max->ZOhm > 1.2 * min->ZOhm)) return std::nullopt;
+    const double width = max->FrequencyKHz - min->FrequencyKHz;
     std::string problem;
-    if (const auto fit =
-            FitResonance(chart, min->X - 2 * width, max->X + 2 * width, VibrationMode::kp, problem))
+    if (const auto fit = FitResonance(m, min->FrequencyKHz - 2 * width, max->FrequencyKHz + 2 * width,
+                                      VibrationMode::kp, problem))
         return fit->FsKHz * 1e3;
-    return min->X * 1e3;
+    return min->FrequencyKHz * 1e3;
 }
 
 } // namespace
@@ -85,20 +82,22 @@ std::string_view FrequencySourceName(FrequencySource source) {
     return source == FrequencySource::Fit ? "fit" : "fmin/fmax";
 }
 
-ResonatorMeasurement MeasureResonator(const ChartModel& chart, ResonatorShape shape,
+ResonatorMeasurement MeasureResonator(const Measurement& measured, ResonatorShape shape,
                                       const ResonatorWindow& window) {
-    ChartEvaluationRequest request;
-    request.FromKHz = window.FromKHz;
-    request.ToKHz = window.ToKHz;
-    const ChartSearch s = *SearchChartWindow(chart, request);
-    const double fMin = *s.Search.MinX, fMax = *s.Search.MaxX;
+    if (measured.Empty()) throw EvaluationRefused("No Data!");
+    double fromKHz = window.FromKHz.value_or(measured.MinKHz());
+    double toKHz = window.ToKHz.value_or(measured.MaxKHz());
+    if (fromKHz > toKHz) std::swap(fromKHz, toKHz);
+    const MinMaxSearch search = SearchSpectrum(measured, fromKHz, toKHz);
+    RefuseUnusableSearch(search);
+    const double fMin = *search.MinX, fMax = *search.MaxX;
     if (fMax == fMin) throw EvaluationRefused("Minimum = Maximum is not valid!");
 
     ResonatorMeasurement m;
-    m.FromKHz = s.FromKHz;
-    m.ToKHz = s.ToKHz;
-    m.SpotHz = window.SpotKHz * 1e3;
-    const SpotEvaluation spot = EvaluateSpot(MeasurementOfChart(chart, window.SpotKHz).Spot, {}, {});
+    m.FromKHz = fromKHz;
+    m.ToKHz = toKHz;
+    m.SpotHz = measured.Spot ? measured.Spot->FrequencyKHz * 1e3 : window.SpotKHz * 1e3;
+    const SpotEvaluation spot = EvaluateSpot(measured.Spot, {}, {});
     if (spot.Spot) {
         m.CapacitanceF = spot.Spot->CapacitanceNF * 1e-9;
         m.TanDelta = spot.Spot->LossTangentE4 * 1e-4;
@@ -106,8 +105,8 @@ ResonatorMeasurement MeasureResonator(const ChartModel& chart, ResonatorShape sh
 
     const VibrationMode mode = ModeOf(shape);
     const double width = fMax - fMin;
-    const double from = std::max(s.FromKHz, fMin - 1.5 * width), to = std::min(s.ToKHz, fMax + 1.5 * width);
-    if (const auto fit = FitResonance(chart, from, to, mode, m.FitProblem)) {
+    const double from = std::max(fromKHz, fMin - 1.5 * width), to = std::min(toKHz, fMax + 1.5 * width);
+    if (const auto fit = FitResonance(measured, from, to, mode, m.FitProblem)) {
         m.FsHz = fit->FsKHz * 1e3;
         m.FpHz = fit->FpKHz * 1e3;
         m.Source = FrequencySource::Fit;
@@ -116,9 +115,9 @@ ResonatorMeasurement MeasureResonator(const ChartModel& chart, ResonatorShape sh
         m.FsHz = fMin * 1e3;
         m.FpHz = fMax * 1e3;
         m.Source = FrequencySource::MinMax;
-        if (m.CapacitanceF) m.QMech = Couple(fMax, fMin, mode, s.Search.MinY, *m.CapacitanceF * 1e9).QMech;
+        if (m.CapacitanceF) m.QMech = Couple(fMax, fMin, mode, search.MinY, *m.CapacitanceF * 1e9).QMech;
     }
-    if (shape == ResonatorShape::Disc) m.OvertoneHz = FindOvertone(chart, m.FsHz, s.FromKHz, s.ToKHz);
+    if (shape == ResonatorShape::Disc) m.OvertoneHz = FindOvertone(measured, m.FsHz, fromKHz, toKHz);
     return m;
 }
 

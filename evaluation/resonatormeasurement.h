@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-class ChartModel;
+struct Measurement;
 
 struct ResonatorWindow {
-    std::optional<double> FromKHz; // the window searched; the chart's x axis unless given
+    std::optional<double> FromKHz; // the window searched; the whole spectrum unless given
     std::optional<double> ToKHz;
-    double SpotKHz = 1;
+    double SpotKHz = 1; // where a diagram's spot point is looked for
 };
 
 enum class FrequencySource { Fit, MinMax };
@@ -40,9 +40,10 @@ struct ResonatorMeasurement {
 // relative) is not taken.
 inline constexpr double kResonatorFitMaxRms = 0.1;
 
-// Series 1 and 2 (|Z|, theta) for the search and the spot point, series 3 and
-// 4 for the fit. Throws EvaluationRefused as the chart's evaluation does.
-ResonatorMeasurement MeasureResonator(const ChartModel& chart, ResonatorShape shape,
+// The resonance search and the fit in the measurement's spectrum, the spot
+// values from its spot reading. Throws EvaluationRefused as the evaluation of
+// a measurement does.
+ResonatorMeasurement MeasureResonator(const Measurement& measured, ResonatorShape shape,
                                       const ResonatorWindow& window);
 
 // The input of ComputeResonatorConstants from a measurement; the caller adds

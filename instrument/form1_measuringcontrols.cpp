@@ -20,14 +20,12 @@ void TForm1::ConnectMeasuringControls() {
     hooks.MeasureSpot = [this] { return evaluation_->RunSpotMeasurement(); };
     hooks.NewSpectrumSpot = [this] { return evaluation_->NewSpectrumSpot(); };
     hooks.Sample = [this] { return records_->TypedSample(); };
-    hooks.Current = [this] { return session_.shown; };
-    hooks.Measured = [this](const Measurement& m) { session_.shown = m; };
     hooks.DrawResonanceMarkers = [this](TFastGraph& graph) { evaluation_->DrawResonanceMarkers(graph); };
     hooks.EnableSpotMeasurement = [this](bool enabled) { ui_->Button8->setEnabled(enabled); };
     hooks.ShowMeasurementPage = [this] { ui_->PageControl1->setCurrentWidget(ui_->TabSheet2); };
     hooks.SaveDialog = [this] { return SaveDialog1; };
     measuring_ = std::make_unique<MeasuringController>(
-        *this, session_.measuring, session_.graph, session_.geometry, dialogs_,
+        *this, session_.measuring, session_.graph, session_.geometry, session_.shown, dialogs_,
         MeasuringControls{ui_->fastgraph1, ui_->Edit17,    ui_->SpinEdit2, ui_->Memo2,  ui_->Button6,
                           ui_->Button7,    ui_->ComboBox1, ui_->Edit1,     ui_->Edit2,  ui_->CheckBox1,
                           ui_->CheckBox2,  ui_->Shape1,    ui_->Shape2,    ui_->Edit13, ui_->Edit16,

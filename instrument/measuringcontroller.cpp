@@ -45,10 +45,11 @@ std::string Fixed3(double v) {
 } // namespace
 
 MeasuringController::MeasuringController(QWidget& window, MeasuringState& state, GraphState& graph,
-                                         const SampleGeometry& geometry, Dialogs& dialogs,
-                                         const MeasuringControls& controls, MeasuringHooks hooks)
-    : window_(window), state_(state), graph_(graph), geometry_(geometry), dialogs_(dialogs), c_(controls),
-      hooks_(std::move(hooks)) {
+                                         const SampleGeometry& geometry, ShownMeasurement& shown,
+                                         Dialogs& dialogs, const MeasuringControls& controls,
+                                         MeasuringHooks hooks)
+    : window_(window), state_(state), graph_(graph), geometry_(geometry), shown_(shown), dialogs_(dialogs),
+      c_(controls), hooks_(std::move(hooks)) {
     sequences_ = std::make_unique<SequenceRunner>(
         window, *c_.Chart, dialogs,
         SequenceView{[this](const QString& line) { LogLine(line); },
@@ -172,7 +173,7 @@ void MeasuringController::ReadNewSpectrum() {
                     PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
                              geometry_.ElectrodeAreaMM2});
     ShowParameter();
-    hooks_.Measured(m);
+    shown_.Set(std::move(m));
     graph_.ResonanceMarked = false;
     graph_.GraphMessage.clear();
     ShowRestoredDisplay();
@@ -190,14 +191,14 @@ bool MeasuringController::ReadMorePoints() {
                     hp4294::DeviceOf(state_), acquisition::kMorePointsProgress);
     if (!completed) return false;
     // the points come to the measurement shown, whatever brought it
-    Measurement m = hooks_.Current();
+    Measurement m = shown_.Get();
     m.Title = g.Title; // a sample name given meanwhile titles it
     acquisition::AddSweeps(m, sweeps);
     ShowMeasurement(g, m,
                     PairView{c_.Parameter->currentIndex() + 1, geometry_.ElectrodeDistanceMM,
                              geometry_.ElectrodeAreaMM2});
     ShowParameter();
-    hooks_.Measured(m);
+    shown_.Set(std::move(m));
     graph_.GraphMessage.clear();
     ShowRestoredDisplay();
     return true;

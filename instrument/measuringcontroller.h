@@ -10,6 +10,7 @@
 #include "app/dialogs.h"
 #include "instrument/sequencerunner.h"
 #include "measurement/measurement.h"
+#include "measurement/shownmeasurement.h"
 
 #include <QString>
 #include <functional>
@@ -80,8 +81,6 @@ struct MeasuringHooks {
     std::function<SampleInfo()> Sample;
     // the window: the measurement shown, which more points add to, and the
     // one shown after a new spectrum or more points
-    std::function<Measurement()> Current;
-    std::function<void(const Measurement&)> Measured;
     // evaluation: the resonance markers, drawn after a rendering while marked
     std::function<void(TFastGraph&)> DrawResonanceMarkers;
     // evaluation: "CT / eps / tand" usable only with an analyzer found
@@ -97,9 +96,10 @@ class MeasuringController {
     // The window holds "Stop" off its input while a sequence runs; the chart's
     // state (progress text, cursor line, markers) is shared with the mouse;
     // the geometry is read only, for the permittivity traces.
+    // A new spectrum, and more points, become the measurement shown.
     MeasuringController(QWidget& window, MeasuringState& state, GraphState& graph,
-                        const SampleGeometry& geometry, Dialogs& dialogs, const MeasuringControls& controls,
-                        MeasuringHooks hooks);
+                        const SampleGeometry& geometry, ShownMeasurement& shown, Dialogs& dialogs,
+                        const MeasuringControls& controls, MeasuringHooks hooks);
     ~MeasuringController();
 
     // The measurement chart at start.
@@ -187,6 +187,7 @@ class MeasuringController {
     MeasuringState& state_;
     GraphState& graph_;
     const SampleGeometry& geometry_;
+    ShownMeasurement& shown_;
     Dialogs& dialogs_;
     MeasuringControls c_;
     MeasuringHooks hooks_;

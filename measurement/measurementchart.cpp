@@ -151,6 +151,3 @@ bool ShowsSpectrum(const ChartModel& g) {
     return !g.Series[kShownA].Points.empty();
 }
 
-RawRevision RawRevisionOf(const ChartModel& g) {
-    return {g.Series[kRawZ].Points.Revision(), g.Series[kRawTheta].Points.Revision()};
-}

@@ -57,10 +57,3 @@ const TFastSeries& TraceSeries(const ChartModel& chart, Trace trace);
 void TieToShownTrace(TFastOverlay& overlay, const ChartModel& chart);
 // Whether the chart shows a spectrum (the first displayed trace has points).
 bool ShowsSpectrum(const ChartModel& chart);
-// Changes with every change of the raw traces: what was computed from them
-// (a fit) belongs to the spectrum shown while this stays the same.
-struct RawRevision {
-    std::uint64_t Z = 0, Theta = 0;
-    bool operator==(const RawRevision&) const = default;
-};
-RawRevision RawRevisionOf(const ChartModel& chart);

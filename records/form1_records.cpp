@@ -55,14 +55,12 @@ void TForm1::ConnectRecordsControls() {
     hooks.CheckTolerances = [this] { quality_->Check(); };
     hooks.ShowOpenedRange = [this](bool dataTable) { measuring_->ShowOpenedRange(dataTable); };
     hooks.LogLine = [this](const QString& line) { measuring_->LogLine(line); };
-    hooks.Current = [this] { return session_.shown; };
-    hooks.Opened = [this](const Measurement& m) { session_.shown = m; };
     hooks.TypeInForce = [this] { return quality_->TypeInForce(); };
     hooks.Values = [this] { return evaluation_->ShownValues(); };
     hooks.Fit = [this] { return evaluation_->ShownFit(); };
     hooks.StoreRecord = [this](const ResultRecord& r) { results_->Store(r); };
-    records_ = std::make_unique<RecordsController>(session_.records, session_.measuring, dialogs_,
-                                                   OpenDialog1, SaveDialog1, c, std::move(hooks));
+    records_ = std::make_unique<RecordsController>(session_.records, session_.measuring, session_.shown,
+                                                   dialogs_, OpenDialog1, SaveDialog1, c, std::move(hooks));
 
     const auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { Guarded(dialogs_, [&] { (this->*handler)(); }); };

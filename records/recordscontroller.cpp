@@ -35,10 +35,11 @@
 #include <cmath>
 #include <tuple>
 
-RecordsController::RecordsController(RecordsState& state, const MeasuringState& measuring, Dialogs& dialogs,
-                                     FileDialogRequest& openDialog, FileDialogRequest& saveDialog,
-                                     const RecordsControls& controls, RecordsHooks hooks)
-    : state_(state), measuring_(measuring), dialogs_(dialogs), openDialog_(openDialog),
+RecordsController::RecordsController(RecordsState& state, const MeasuringState& measuring,
+                                     ShownMeasurement& shown, Dialogs& dialogs, FileDialogRequest& openDialog,
+                                     FileDialogRequest& saveDialog, const RecordsControls& controls,
+                                     RecordsHooks hooks)
+    : state_(state), measuring_(measuring), shown_(shown), dialogs_(dialogs), openDialog_(openDialog),
       saveDialog_(saveDialog), c_(controls), hooks_(std::move(hooks)) {}
 
 void RecordsController::SetWorkingFolders(const QString& programPath) {
@@ -93,7 +94,7 @@ void RecordsController::LoadDataTable(const QString& fileName) {
                                                 [this](const DataTableHeader& h) { ShowTableHeader(h); });
     const DataTableHeader& h = t.Header;
     hooks_.ShowTableResonance(CaptionValue(h.FMin), CaptionValue(h.FMax));
-    hooks_.Opened(MeasurementOfLoaded(*c_.Chart, t, SpotKHz()));
+    shown_.Set(MeasurementOfLoaded(*c_.Chart, t, SpotKHz()));
     if (t.BadLine) throw EConvertError(BadRowText(t, fileName));
 }
 
@@ -119,7 +120,7 @@ void RecordsController::ShowDiagram(const QString& fileName, bool withPermittivi
     // a diagram names its sample by its title alone; the Sample page stays
     Measurement m = MeasurementOfChart(g, SpotKHz());
     m.Sample = TypedSample();
-    hooks_.Opened(m);
+    shown_.Set(std::move(m));
     hooks_.EvaluateLoadedSpot(withPermittivity);
 }
 
@@ -244,7 +245,7 @@ void RecordsController::OpenRecord(const QByteArray& diagram, const DataTableHea
     hooks_.ShowTableResonance(CaptionValue(sample.FMin), CaptionValue(sample.FMax));
     Measurement m = MeasurementOfChart(g, CaptionValue(sample.SpotKHz).value_or(SpotKHz()));
     m.Sample = SampleOfHeader(sample);
-    hooks_.Opened(m);
+    shown_.Set(std::move(m));
     hooks_.LogLine(
         QStringLiteral("Stored record shown: %1, d = %2 mm, A = %3 mm²; the Sample page is unchanged.")
             .arg(sample.SampleName, sample.DistanceMM, sample.AreaMM2));

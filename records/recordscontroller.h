@@ -7,6 +7,7 @@
 // the hooks through which the other areas do their part.
 
 #include "measurement/measurement.h"
+#include "measurement/shownmeasurement.h"
 #include "results/recordbuilder.h"
 
 #include <QString>
@@ -76,10 +77,6 @@ struct RecordsHooks {
     // measurement just opened (measuring).
     std::function<void(bool dataTable)> ShowOpenedRange;
     std::function<void(const QString&)> LogLine; // the instrument log (measuring)
-    // the window: the measurement shown, and the one an opened file or record
-    // holds, which is shown from now on
-    std::function<Measurement()> Current;
-    std::function<void(const Measurement&)> Opened;
     // The sample type in force with its verdicts (quality).
     std::function<std::optional<JudgedType>()> TypeInForce;
     // evaluation: the values the result labels show, and the equivalent
@@ -94,8 +91,9 @@ class RecordsController {
   public:
     // A diagram is shown with the log scales of measuring.
     // The window's open and save dialog requests are shared with other areas.
-    RecordsController(RecordsState& state, const MeasuringState& measuring, Dialogs& dialogs,
-                      FileDialogRequest& openDialog, FileDialogRequest& saveDialog,
+    // An opened file or record becomes the measurement shown.
+    RecordsController(RecordsState& state, const MeasuringState& measuring, ShownMeasurement& shown,
+                      Dialogs& dialogs, FileDialogRequest& openDialog, FileDialogRequest& saveDialog,
                       const RecordsControls& controls, RecordsHooks hooks);
 
     // Start-up steps
@@ -169,6 +167,7 @@ class RecordsController {
 
     RecordsState& state_;
     const MeasuringState& measuring_;
+    ShownMeasurement& shown_;
     Dialogs& dialogs_;
     FileDialogRequest& openDialog_;
     FileDialogRequest& saveDialog_;

@@ -98,7 +98,7 @@ SampleInfo RecordsController::TypedSample() const {
 ResultRecord RecordsController::RecordOfShown() const {
     // the measurement shown, stored as the station's sample is set now:
     // what is typed on the Sample page, whatever was opened meanwhile
-    Measurement m = hooks_.Current();
+    Measurement m = shown_.Get();
     m.Sample = TypedSample();
     ResultRecord r =
         RecordOf(m, hooks_.Values(), diagram::ToBytes(*c_.Chart, m.Sample.Name + QStringLiteral(".dia")),

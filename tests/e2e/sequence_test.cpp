@@ -177,7 +177,7 @@ TEST_F(Measuring, StopInTheCouplingFactorsReadEndsTheEvaluation) {
     QStringList shown;
     for (const QLabel* l : {f.ui->Label26, f.ui->Label28, f.ui->Label29, f.ui->Label30, f.ui->Label31})
         shown << l->text();
-    const Session before = f.session;
+    const Results before = f.session.results;
     const auto z = Points(*f.graph, 3);
     f.ui->Memo2->clear();
     f.dialogs.Messages.clear();
@@ -200,10 +200,10 @@ TEST_F(Measuring, StopInTheCouplingFactorsReadEndsTheEvaluation) {
         for (const QLabel* l : {f.ui->Label26, f.ui->Label28, f.ui->Label29, f.ui->Label30, f.ui->Label31})
             now << l->text();
         EXPECT_EQ(now, shown);
-        EXPECT_EQ(f.session.results.KEffPercent, before.results.KEffPercent);
-        EXPECT_EQ(f.session.results.FoundMin, before.results.FoundMin);
-        EXPECT_EQ(f.session.results.FoundMax, before.results.FoundMax);
-        EXPECT_EQ(f.session.results.FMinKHz, before.results.FMinKHz);
+        EXPECT_EQ(f.session.results.KEffPercent, before.KEffPercent);
+        EXPECT_EQ(f.session.results.FoundMin, before.FoundMin);
+        EXPECT_EQ(f.session.results.FoundMax, before.FoundMax);
+        EXPECT_EQ(f.session.results.FMinKHz, before.FMinKHz);
         EXPECT_EQ(Points(*f.graph, 3), z);
         EXPECT_EQ(f.Log(), QStringList{"Measurement stopped."});
         f.ui->Memo2->clear();

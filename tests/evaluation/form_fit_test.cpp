@@ -113,9 +113,14 @@ TEST(FitWindow, FitsTheReadSpectrumAndDrawsTheCurve) {
     EXPECT_TRUE(copied.contains("fs [kHz]\t100.0000\n")) << copied.toStdString();
     EXPECT_TRUE(copied.contains("from 90.000 to 115.000 kHz")) << copied.toStdString();
 
-    // new data: the curve of the old one is no longer drawn
+    // new data: the fit of the old one is gone, the curve with it
     f.ui->Button6->click();
     EXPECT_EQ(CurvePixels(*f.graph), 0);
+    EXPECT_FALSE(d->Result().has_value());
+    EXPECT_EQ(d->Value("fs [kHz]"), "---");
+    EXPECT_FALSE(d->CopyButton()->isEnabled());
+    EXPECT_TRUE(d->ResultText().isEmpty());
+    EXPECT_TRUE(d->Message().contains("Another measurement is shown")) << d->Message().toStdString();
 
     // closing the window takes the curve away
     SetRange(f, "90", "115");
@@ -124,6 +129,13 @@ TEST(FitWindow, FitsTheReadSpectrumAndDrawsTheCurve) {
     d->FitButton()->click();
     ASSERT_TRUE(d->Result().has_value()) << d->Message().toStdString();
     EXPECT_GT(CurvePixels(*f.graph), 0);
+    // more points make another measurement too
+    f.ui->Button7->click();
+    EXPECT_FALSE(d->Result().has_value());
+    EXPECT_EQ(CurvePixels(*f.graph), 0);
+    d->FitButton()->click();
+    ASSERT_TRUE(d->Result().has_value()) << d->Message().toStdString();
+    EXPECT_TRUE(d->Message().isEmpty());
     d->close();
     EXPECT_TRUE(f.graph->Overlays.empty());
 }

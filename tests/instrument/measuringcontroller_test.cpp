@@ -55,17 +55,13 @@ struct Bench {
             s.Name = "disc 9";
             return s;
         };
-        hooks.Current = [this] { return shown; };
-        hooks.Measured = [this](const Measurement& m) {
-            calls.push_back("measured");
-            shown = m;
-        };
+        QObject::connect(&shown, &ShownMeasurement::Changed, [this] { calls.push_back("measured"); });
         hooks.DrawResonanceMarkers = [](TFastGraph&) {};
         hooks.EnableSpotMeasurement = [this](bool on) { calls.push_back(on ? "spot on" : "spot off"); };
         hooks.ShowMeasurementPage = [this] { calls.push_back("page"); };
         hooks.SaveDialog = [] { return FileDialogRequest{}; };
         controller = std::make_unique<MeasuringController>(
-            window, state, graph, geometry, dialogs,
+            window, state, graph, geometry, shown, dialogs,
             MeasuringControls{chart,  iface,  address, log,        newSpectrum, morePoints,
                               param,  start,  stop,    logA,       logB,        colorA,
                               colorB, widthA, widthB,  showPoints, averaging,   oscLevel,
@@ -104,7 +100,7 @@ struct Bench {
     ScriptedDialogs dialogs;
     Calls calls;
     bool spotCompletes = true;
-    Measurement shown;
+    ShownMeasurement shown;
     std::unique_ptr<MeasuringController> controller;
 };
 
@@ -171,12 +167,12 @@ TEST_F(MeasuringControllerTest, NewSpectrumAsksTheOtherAreasInOrder) {
         if (c.newPoints) {
             // the new measurement, titled with the sample's name, its spot
             // reading apart and on the chart as its raw point
-            EXPECT_EQ(b.shown.Title, "disc 9");
+            EXPECT_EQ(b.shown.Get().Title, "disc 9");
             EXPECT_EQ(b.chart->Title, "disc 9");
-            EXPECT_EQ(b.shown.Spectrum.size(), 802u);
+            EXPECT_EQ(b.shown.Get().Spectrum.size(), 802u);
             EXPECT_EQ(TracePoints(*b.chart, Trace::RawZ).size(), 803u);
-            ASSERT_TRUE(b.shown.Spot);
-            EXPECT_EQ(b.shown.Conditions.OscLevelV, 0.5); // the analyzer's after its preset
+            ASSERT_TRUE(b.shown.Get().Spot);
+            EXPECT_EQ(b.shown.Get().Conditions.OscLevelV, 0.5); // the analyzer's after its preset
         }
         EXPECT_TRUE(b.graph.GraphMessage.isEmpty());
         EXPECT_FALSE(b.controller->SequenceRunning());

@@ -237,8 +237,8 @@ TEST_P(MeasurementRecord, ATableWithoutSpotFrequencyKeepsTheFieldsAndTheNewNameW
         spotAt1kHz = spotAt1kHz || e.Data.find("CENT 1000.000;SPAN 0;SING") != std::string::npos;
     }
     EXPECT_TRUE(spotAt1kHz);
-    ASSERT_TRUE(session.shown.Spot);
-    EXPECT_EQ(session.shown.Spot->FrequencyKHz, 1.0);
+    ASSERT_TRUE(session.shown.Get().Spot);
+    EXPECT_EQ(session.shown.Get().Spot->FrequencyKHz, 1.0);
     EXPECT_NE(ui->Label24->text(), "---");
     ui->Button2->click();
     Save(File("disc11.dia"), measurementfile::Diagram);

@@ -456,9 +456,9 @@ TEST_F(ResultsPageTest, DoubleClickOpensTheRecordOnTheMeasurementPage) {
     Page().WaitIdle();
     EXPECT_EQ(ui->PageControl1->currentWidget(), ui->TabSheet3);
     EXPECT_EQ(ui->fastgraph1->Series[1].Points.size(), 101);
-    EXPECT_EQ(session.shown.Sample.Name, "disc-02");
-    EXPECT_EQ(session.shown.Sample.Operator, "bob");
-    EXPECT_EQ(session.shown.Sample.Material, "mat-1");
+    EXPECT_EQ(session.shown.Get().Sample.Name, "disc-02");
+    EXPECT_EQ(session.shown.Get().Sample.Operator, "bob");
+    EXPECT_EQ(session.shown.Get().Sample.Material, "mat-1");
     EXPECT_EQ(ui->Edit4->text(), "station sample");
     EXPECT_EQ(ui->Edit8->text(), "station operator");
     EXPECT_EQ(ui->Edit3->text(), "station material");
@@ -478,7 +478,7 @@ TEST_F(ResultsPageTest, DoubleClickOpensTheRecordOnTheMeasurementPage) {
     Trigger("ActionResultsOpen");
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_THAT(dialogs.Messages[0].Text.toStdString(), testing::HasSubstr("disc-01 holds no spectrum"));
-    EXPECT_EQ(session.shown.Sample.Name, "disc-02");
+    EXPECT_EQ(session.shown.Get().Sample.Name, "disc-02");
 }
 
 TEST_F(ResultsPageTest, ARecordJoinsTheComparisonSet) {
