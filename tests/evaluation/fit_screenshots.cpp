@@ -63,17 +63,25 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     ui->fastgraph1->Repaint();
     // the main window with the fit's window beside it, in one picture
-    const QPixmap main = form.grab(), side = fit->grab();
-    QPixmap both(main.width() + side.width() + 8, std::max(main.height(), side.height()));
-    both.fill(Qt::darkGray);
-    QPainter p(&both);
-    p.drawPixmap(0, 0, main);
-    p.drawPixmap(main.width() + 8, 0, side);
-    p.end();
-    const bool ok = both.save(dir + "/fit.png");
-    std::printf("%s/fit.png\nCoupling Factor: f(min) %s kHz, f(max) %s kHz, keff %s %%, Q(mech) %s\n%s",
+    const auto picture = [&](const QString& name) {
+        const QPixmap main = form.grab(), side = fit->grab();
+        QPixmap both(main.width() + side.width() + 8, std::max(main.height(), side.height()));
+        both.fill(Qt::darkGray);
+        QPainter p(&both);
+        p.drawPixmap(0, 0, main);
+        p.drawPixmap(main.width() + 8, 0, side);
+        p.end();
+        return both.save(dir + "/" + name);
+    };
+    bool ok = picture("fit.png");
+    const QString fitted = fit->ResultText();
+    // another spectrum: the fit of the one before is gone
+    ui->Button6->click();
+    QApplication::processEvents();
+    ok = picture("fit-after-new-spectrum.png") && ok;
+    std::printf("%s/fit.png, fit-after-new-spectrum.png\nCoupling Factor: f(min) %s kHz, f(max) %s kHz, keff %s %%, Q(mech) %s\n%s",
                 qPrintable(dir), qPrintable(ui->Label28->text()), qPrintable(ui->Label29->text()),
                 qPrintable(ui->Label30->text()), qPrintable(ui->Label31->text()),
-                qPrintable(fit->ResultText()));
+                qPrintable(fitted));
     return ok ? 0 : 1;
 }
