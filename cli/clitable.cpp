@@ -464,18 +464,23 @@ const std::vector<CliCommand>& CliCommandTable() {
         {.Name = "results stats",
          .Synopsis = {"results stats --type T --quantity keff|c|tand|eps|fmin|fmax|kmode|qm",
                       "[--since DATE] [--until DATE] [--verdict OK|DEFECT] [--operator O]",
-                      "[--station S] [--sample TEXT] [--json] [--db URL]"},
+                      "[--station S] [--sample TEXT] [--catalogue FILE] [--json] [--db URL]"},
          .Help = "  results stats --type T --quantity keff|c|tand|eps|fmin|fmax|kmode|qm\n"
                  "                                    n, mean, standard deviation, min, max of\n"
                  "                                    one quantity, and for keff, c and tand Cp,\n"
                  "                                    Cpk and the share out of the tolerance of\n"
-                 "                                    the type's newest record\n"
+                 "                                    the type as the catalogue holds it now\n"
+                 "                                    (none without --type), as the Results\n"
+                 "                                    page shows them\n"
+                 "    --catalogue FILE                where the type's tolerances are (default:\n"
+                 "                                    QC.txt of the program folder)\n"
                  "    --json                          as JSON\n" RESULTS_FILTER_HELP,
          .Options = Filters({{.Name = "quantity",
                               .ValueName = "keff|c|tand|eps|fmin|fmax|kmode|qm",
                               .Needs = "takes keff, c, tand, eps, fmin, fmax, kmode or qm",
                               .Accepts = IsResultsQuantity,
                               .Required = true},
+                             kCatalogue,
                              Switch("json")}),
          .Run = ResultsStatsCommand},
         {.Name = "results export",

@@ -5,6 +5,7 @@
 #include "cli/measure.h"
 #include "cli/resultrecordfile.h"
 #include "cli/resulttype.h"
+#include "results/catalogueband.h"
 #include "results/resultquantity.h"
 #include "results/resultscsv.h"
 #include "results/resultsdb.h"
@@ -232,15 +233,18 @@ int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& /*er
     return kCliOk;
 }
 
-int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& /*err*/) {
+int ResultsStatsCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ResultsDb db(ChooseResultsLocation(args.Text("db")));
     const ResultsFilter f = FilterOf(args);
     const ResultQuantity& q = *FindResultQuantity(args.Text("quantity"));
+    // the tolerance of the type as the catalogue holds it now, as the Results page takes it
     std::optional<ToleranceBand> band;
-    if (q.Nominal) {
-        const auto nominal = db.Newest(f, *FindRecordField(q.Nominal));
-        const auto tolerance = db.Newest(f, *FindRecordField(q.Tolerance));
-        if (nominal && tolerance && *nominal != 0) band = ToleranceBand{*nominal, *tolerance};
+    if (args.Has("type") && q.Nominal) {
+        try {
+            band = CatalogueBand(FindRecordType(RecordCatalogue(args), args.Text("type")), q);
+        } catch (const RecordTypeError& e) {
+            err << "quarvex-cli: " << e.what() << ": no Cp, Cpk or share out of tolerance\n";
+        }
     }
     const ResultStats s = db.Stats(f, *FindRecordField(q.Field), band);
     const std::vector<std::pair<const char*, std::optional<double>>> figures{

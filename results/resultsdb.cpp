@@ -623,10 +623,7 @@ ResultStats ResultsDb::Stats(const ResultsFilter& f, const RecordField& quantity
     if (s.N > 1) s.Sd = std::sqrt(std::max(0.0, (q.value(4).toDouble() - shifted * shifted / n) / (n - 1)));
     if (!band) return s;
     s.OutShare = q.value(5).toDouble() / n;
-    if (s.Sd && *s.Sd > 0) {
-        s.Cp = (upper - lower) / (6 * *s.Sd);
-        s.Cpk = std::min(upper - *s.Mean, *s.Mean - lower) / (3 * *s.Sd);
-    }
+    AddCapability(s, *band);
     return s;
 }
 

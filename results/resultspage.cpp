@@ -4,6 +4,7 @@
 #include "app/guard.h"
 #include "quality/sampletype.h"
 #include "records/datatable.h"
+#include "results/catalogueband.h"
 #include "results/resultquantity.h"
 #include "results/resultscharts.h"
 #include "results/resultscsv.h"

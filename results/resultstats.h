@@ -26,3 +26,8 @@ struct ResultStats {
 };
 
 ResultStats ComputeStats(const std::vector<double>& values, std::optional<ToleranceBand> band);
+
+// Cp and Cpk of the figures against the band, the one definition for every
+// back end: none while the standard deviation is nil or at the rounding level
+// of the values (equal values give some 1e-16, and Cp 1e16 means nothing).
+void AddCapability(ResultStats& s, const ToleranceBand& band);

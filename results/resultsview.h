@@ -14,8 +14,6 @@
 #include <optional>
 #include <vector>
 
-struct SampleType;
-
 struct ResultsColumn {
     const char* Key;   // an order key (IsResultsOrderKey): "time", "verdict" or a record field
     const char* Title; // the header
@@ -29,11 +27,6 @@ int ResultsVerdictColumn();
 // A cell's text: local time "yyyy-MM-dd HH:mm:ss", a text as it is, a number
 // with the column's decimals, "---" for a missing number or verdict.
 QString ResultsCellText(const ResultRecord& r, const ResultsColumn& column);
-
-// nominal ± tolerance of a judged quantity from the catalogue's type (its
-// fields' texts read as the type fields read them); none for a quantity the
-// verdicts do not judge or a nominal of 0 (not judged).
-std::optional<ToleranceBand> CatalogueBand(const SampleType& type, const ResultQuantity& quantity);
 
 // The statistics table: the row titles, and the values' texts in that order
 // ("---" for a figure that is not there; the share in percent).

@@ -312,6 +312,64 @@ TEST_P(ResultsCli, AddQueryStatsAndExport) {
     EXPECT_TRUE(csv.contains(",ann,"));
 }
 
+// Cp, Cpk and the share out of tolerance against the type's tolerance as the
+// catalogue holds it now (the Results page's), not the one stored with a
+// record; none without a type, for a type the catalogue lacks, or when the
+// values do not spread.
+TEST_P(ResultsCli, CapabilityIsJudgedAgainstTheCataloguesTypeNow) {
+    const auto catalogue = [&](const char* keffTolerance) {
+        WriteTextLines(AppDir() + "/QC.txt",
+                       CatalogueLines({{"PZT-A", "0", "0", "0", "0", "47", keffTolerance, ""},
+                                       {"PZT-B", "0", "0", "0", "0", "47", "2.5", ""}}));
+    };
+    catalogue("5"); // the records are stored with 47 +- 5
+    const std::vector<std::tuple<const char*, const char*, const char*>> samples{{"A-1", "PZT-A", "45.00"},
+                                                                                 {"A-2", "PZT-A", "47.50"},
+                                                                                 {"A-3", "PZT-A", "50.50"},
+                                                                                 {"B-1", "PZT-B", "46.00"},
+                                                                                 {"B-2", "PZT-B", "46.00"}};
+    for (const auto& [name, type, keff] : samples) {
+        DataTableHeader h = Header(name);
+        h.KEff = keff;
+        WriteTable(Path(QString(name) + ".txt"), h);
+        ASSERT_EQ(Run({"results", "add", Path(QString(name) + ".txt"), "--type", type}), kCliOk)
+            << err_.toStdString();
+    }
+    catalogue("2.5"); // the catalogue now: 47 +- 2.5
+    const double mean = (45 + 47.5 + 50.5) / 3;
+    const double sd =
+        std::sqrt((std::pow(45 - mean, 2) + std::pow(47.5 - mean, 2) + std::pow(50.5 - mean, 2)) / 2);
+    const QJsonValue none;
+    const struct {
+        const char* name;
+        QStringList filter;
+        QJsonValue cp, cpk, out;
+        const char* message; // on standard error
+    } cases[] = {
+        {"the catalogue's tolerance",
+         {"--type", "PZT-A"},
+         5 / (6 * sd),
+         std::min(49.5 - mean, mean - 44.5) / (3 * sd),
+         1.0 / 3,
+         ""}, // 50.5 lies out
+        {"no type", {}, none, none, none, ""},
+        {"a type the catalogue lacks", {"--type", "PZT-Z"}, none, none, none, "holds no type \"PZT-Z\""},
+        {"equal values", {"--type", "PZT-B"}, none, none, 0.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run(QStringList{"results", "stats", "--quantity", "keff", "--json"} + c.filter), kCliOk)
+            << err_.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(out_.toUtf8()).object();
+        for (const auto& [key, want] : {std::pair{"cp", c.cp}, {"cpk", c.cpk}, {"out_of_tolerance", c.out}}) {
+            SCOPED_TRACE(key);
+            ASSERT_EQ(o[key].isNull(), want.isNull());
+            if (!want.isNull()) EXPECT_NEAR(o[key].toDouble(), want.toDouble(), 1e-9);
+        }
+        EXPECT_THAT(err_.toStdString(), testing::HasSubstr(c.message));
+    }
+}
+
 // measure --record: the new spectrum and its evaluation become a record.
 TEST_P(ResultsCli, AMeasurementIsRecorded) {
     ASSERT_EQ(Run({"measure", "--connect", "sim0", "--from", "1600", "--to", "2600", "--out", Path("m.dia"),

@@ -504,6 +504,29 @@ TEST_P(ResultsDbTest, StatisticsUseTheValuesThereAndTheNewestTolerance) {
     EXPECT_FALSE(db.Newest({.Type = "U"}, k));
 }
 
+// Equal values spread by rounding alone (a standard deviation of some 1e-16,
+// or 0): no Cp or Cpk from either back end, the share out of tolerance stays.
+TEST_P(ResultsDbTest, EqualValuesHaveNoCapability) {
+    ResultsDb db(test.Location());
+    for (int i = 0; i < 7; ++i) {
+        ResultRecord r = EmptyRecord();
+        r.Type = "T";
+        r.TimeMs = i;
+        r.KEffPercent = 2.3;
+        ASSERT_TRUE(db.Insert(r));
+    }
+    const RecordField& k = *FindRecordField("keff_percent");
+    const ToleranceBand band{2.3, 0.1};
+    for (const ResultStats& s :
+         {db.Stats({.Type = "T"}, k, band), ComputeStats(db.Values({.Type = "T"}, k), band)}) {
+        ASSERT_TRUE(s.Sd);
+        EXPECT_LT(*s.Sd, 1e-12);
+        EXPECT_FALSE(s.Cp);
+        EXPECT_FALSE(s.Cpk);
+        EXPECT_EQ(s.OutShare, 0.0);
+    }
+}
+
 // The Results page's searches: the material filter, any shown column in
 // either direction with the id between equal values and missing values last,
 // pages of an order, the points of a quantity in time order, the lists of texts.

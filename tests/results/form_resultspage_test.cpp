@@ -20,8 +20,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -424,6 +427,18 @@ TEST_F(ResultsPageTest, StatisticsAgreeWithFiguresComputedHere) {
         EXPECT_TRUE(ok);
     }
     EXPECT_EQ(texts[7], "25.0 %"); // 50.5 lies outside 44 .. 50
+    // quarvex-cli gives the same figures: the type's tolerance as the
+    // catalogue holds it now (the records hold none)
+    QProcess cli;
+    cli.start(QStringLiteral(QUARVEX_CLI),
+              {"results", "stats", "--type", "pzt-a", "--quantity", "keff", "--json", "--db",
+               "sqlite:" + dbFile, "--catalogue", appDir.file("QC.txt")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    EXPECT_EQ(QString::number(o["cp"].toDouble(), 'g', 7), texts[5]);
+    EXPECT_EQ(QString::number(o["cpk"].toDouble(), 'g', 7), texts[6]);
+    EXPECT_EQ(QString::number(o["out_of_tolerance"].toDouble() * 100, 'f', 1) + " %", texts[7]);
     // the points for the charts: oldest first
     ASSERT_EQ(Page().Points().size(), 4u);
     EXPECT_EQ(Page().Points()[0].Value, 45.0);
