@@ -7,7 +7,9 @@
 #include "evaluation/chartevaluation.h"
 #include "measurement/measurementchart.h"
 #include "measurement/measurementload.h"
+#include "records/tabledate.h"
 #include "results/recordbuilder.h"
+#include "results/resultscsv.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -34,34 +36,9 @@ qsizetype LineCount(const QByteArray& bytes) {
     return lines + (!bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r');
 }
 
-// The table's date and time as the desktop wrote them; none when unreadable.
-std::optional<qint64> TableTime(const DataTableHeader& h) {
-    const QString text = h.Date.trimmed() + ' ' + h.Time.trimmed();
-    const QLocale system = QLocale::system();
-    const QStringList formats{system.dateFormat(QLocale::ShortFormat) + ' ' +
-                                  system.timeFormat(QLocale::LongFormat),
-                              "dd.MM.yyyy HH:mm:ss",
-                              "d.M.yyyy H:mm:ss",
-                              "yyyy-MM-dd HH:mm:ss",
-                              "M/d/yyyy h:mm:ss AP",
-                              "M/d/yy h:mm:ss AP",
-                              "dd/MM/yyyy HH:mm:ss"};
-    for (const QString& format : formats) {
-        QString f = format;
-        f.replace(" t", ""); // a time zone name in the long format
-        QDateTime t = QDateTime::fromString(text.section(' ', 0, f.count(' ')), f);
-        if (!t.isValid()) t = system.toDateTime(text, format);
-        if (t.isValid()) {
-            if (t.date().year() < 1970) t = t.addYears(100); // two-digit years
-            return t.toMSecsSinceEpoch();
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
+ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts, QString* timeNote) {
     const QFileInfo info(fileName);
     const QByteArray bytes = ReadAll(fileName); // read once: hashed, then loaded
 
@@ -96,7 +73,11 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts) {
             request.Mode = CliModes().at(v.Mode);
         else
             v.Mode.clear();
-        if (const auto t = TableTime(h)) timeMs = *t;
+        if (const auto t = ReadTableDateTime(h.Date, h.Time))
+            timeMs = t->toMSecsSinceEpoch();
+        else if (timeNote)
+            *timeNote = QStringLiteral("%1: the date \"%2 %3\" cannot be read: the file's time %4 is taken")
+                            .arg(fileName, h.Date, h.Time, RecordLocalTime(timeMs));
         // |Z| at the table's f(min), as the window marks it on opening the table
         if (v.FMinKHz) v.ZMinOhm = ZNear(m, *v.FMinKHz);
     } else {

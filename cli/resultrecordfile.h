@@ -23,11 +23,12 @@ class RecordFileError : public std::runtime_error {
 
 // The record of the file: a new id, this station, the file's content hash
 // and name, and the spectrum as a diagram's bytes. The time is the data
-// table's date when it can be read, else the file's modification time.
+// table's date when it can be read (ReadTableDateTime), else the file's
+// modification time, which *timeNote then says.
 // Results the data table's header holds are taken as they stand; the others
 // (all of a diagram's) come from the evaluation: C, tan delta and eps(rel)
 // from the spot point where there is one, the resonance's results missing
 // where its search is refused.
 // A data table without rows (a text of something else, or one cut short in
 // its header) holds no measurement: it is refused, naming its last line.
-ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts);
+ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts, QString* timeNote = nullptr);

@@ -101,10 +101,11 @@ bool IsResultsQuantity(const QString& text) {
 
 int ResultsAddCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     const std::optional<SampleType> type = RecordTypeOf(args);
-    ResultRecord r = RecordFromFile(args.Files[0], TextsOf(args));
+    QString timeNote;
+    ResultRecord r = RecordFromFile(args.Files[0], TextsOf(args), &timeNote); // measured when the file says
+    if (!timeNote.isEmpty()) err << "quarvex-cli: " << timeNote << "\n";
     if (type) ApplyRecordType(r, *type);
     r.SourceHash.clear(); // a record added on purpose is one, even of a file imported before
-    r.TimeMs = QDateTime::currentMSecsSinceEpoch();
     return Store(args, r, out, err);
 }
 
@@ -123,11 +124,13 @@ int RecordMeasurement(const CliArgs& args, const QString& fileName, const Measur
 }
 
 ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
-                         const std::function<void(const QString&)>& skipped) {
-    // a file's record, or why it was skipped
+                         const std::function<void(const QString&)>& skipped,
+                         const std::function<void(const QString&)>& noted) {
+    // a file's record, or why it was skipped; what there is to say of its time
     struct Read {
         std::optional<ResultRecord> Record;
         QString Problem;
+        QString TimeNote;
     };
     // Reading and evaluating a file costs more than storing it: the files of
     // a batch are shared out among threads for every core (at least two).
@@ -143,7 +146,9 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
                     std::vector<Read> part;
                     for (qsizetype i = first; i < last; ++i) {
                         try {
-                            part.push_back({RecordFromFile(files[i], {}), {}});
+                            QString note;
+                            ResultRecord r = RecordFromFile(files[i], {}, &note);
+                            part.push_back({std::move(r), {}, note});
                         } catch (const RecordFileError& e) {
                             part.push_back({std::nullopt, QString::fromStdString(e.what())});
                         }
@@ -191,17 +196,20 @@ ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
             db.Rollback();
             throw;
         }
-        for (const Read& r : batch)
+        for (const Read& r : batch) {
             if (!r.Record) skipped(r.Problem);
+            if (!r.TimeNote.isEmpty() && noted) noted(r.TimeNote);
+        }
     }
     return counts;
 }
 
 int ResultsImportCommand(const CliArgs& args, QTextStream& out, QTextStream& err) {
     ResultsDb db(ChooseResultsLocation(args.Text("db")));
-    const ImportCounts n = ImportFiles(db, args.Files, [&err](const QString& problem) {
-        err << "quarvex-cli: " << problem << "; skipped\n";
-    });
+    const ImportCounts n = ImportFiles(
+        db, args.Files,
+        [&err](const QString& problem) { err << "quarvex-cli: " << problem << "; skipped\n"; },
+        [&err](const QString& note) { err << "quarvex-cli: " << note << "\n"; });
     out << n.Imported << " imported, " << n.There << " there already, " << n.Skipped << " skipped\n";
     return n.Skipped ? kCliFailed : kCliOk;
 }

@@ -34,8 +34,11 @@ struct ImportCounts {
 // Imports the files in batches of kImportBatch, one transaction each;
 // worker threads (one for each core, at least two) read and evaluate the
 // next batch while this one is stored.
+// skipped: why a file was not stored; noted: a file stored with its
+// modification time because its date cannot be read.
 ImportCounts ImportFiles(ResultsDb& db, const QStringList& files,
-                         const std::function<void(const QString&)>& skipped);
+                         const std::function<void(const QString&)>& skipped,
+                         const std::function<void(const QString&)>& noted = {});
 
 // Stores the measurement just saved to `fileName` as a record with the
 // texts of args, the analyzer settings it ran with and the sample type

@@ -13,6 +13,7 @@
 #include "results/resultsdb.h"
 #include "tests/cli/clirun.h"
 
+#include "results/resultscsv.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -274,7 +275,9 @@ TEST_P(ResultsCli, AddQueryStatsAndExport) {
     const std::vector<std::tuple<const char*, const char*, double>> samples{
         {"A-1", "PZT-A", 0}, {"A-2", "PZT-A", 2}, {"B-1", "PZT-B", 4}};
     for (const auto& [name, type, shift] : samples) {
-        WriteTable(Path(QString(name) + ".txt"), name, shift);
+        DataTableHeader h = Header(name);
+        h.Time = QString("09:26:%1").arg(10 + shift); // measured one after the other
+        WriteTable(Path(QString(name) + ".txt"), h, shift);
         ASSERT_EQ(Run({"results", "add", Path(QString(name) + ".txt"), "--type", type, "--operator", "ann"}),
                   kCliOk)
             << err_.toStdString();
@@ -367,6 +370,50 @@ TEST_P(ResultsCli, CapabilityIsJudgedAgainstTheCataloguesTypeNow) {
             if (!want.isNull()) EXPECT_NEAR(o[key].toDouble(), want.toDouble(), 1e-9);
         }
         EXPECT_THAT(err_.toStdString(), testing::HasSubstr(c.message));
+    }
+}
+
+// The table's date as the window wrote it on any desktop, by import and add
+// alike; one that cannot be read is named, and the file's time is taken.
+TEST_P(ResultsCli, TheMeasurementTimeComesFromTheTablesDate) {
+    const QDateTime when(QDate(2026, 12, 18), QTime(9, 26, 53));
+    const QDateTime fileTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+    const struct {
+        const char* name;
+        const char* date;
+        const char* time;
+        QDateTime want;
+    } cases[] = {
+        {"de", "18.12.26", "09:26:53 MEZ", when},  {"us", "12/18/26", "9:26:53 AM UTC", when},
+        {"iso", "2026-12-18", "09:26:53", when},   {"c", "18 Dec 2026", "09:26:53 UTC", when},
+        {"none", "gestern", "09:26:53", fileTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTableHeader h = Header(c.name);
+        h.Date = c.date;
+        h.Time = c.time;
+        for (const char* how : {"import", "add"}) {
+            SCOPED_TRACE(how);
+            const QString file = Path(QString("%1-%2.txt").arg(c.name, how));
+            WriteTable(file, h, how[0] == 'a' ? 1 : 0);
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(fileTime, QFileDevice::FileModificationTime));
+            }
+            ASSERT_EQ(Run({"results", how, file}), kCliOk) << err_.toStdString();
+            if (c.want == fileTime)
+                EXPECT_THAT(err_.toStdString(),
+                            testing::HasSubstr(file.toStdString() +
+                                               ": the date \"gestern 09:26:53\" cannot be read"));
+            else
+                EXPECT_EQ(err_, "");
+        }
+        const QJsonArray stored = Query({"--sample", c.name});
+        ASSERT_EQ(stored.size(), 2);
+        for (const QJsonValue& r : stored)
+            EXPECT_EQ(r.toObject()["time"].toString(), RecordLocalTime(c.want.toMSecsSinceEpoch()));
     }
 }
 
@@ -513,6 +560,7 @@ TEST_P(ResultsCli, ATypesTolerancesAndVerdictsComeFromTheCatalogue) {
         QFile::remove(Path("r.dia"));
         const int status = Run(c.args);
         const std::string err = err_.toStdString();
+        const QString id = out_.trimmed().section('\n', -1); // the record's id ends the output
         EXPECT_EQ(status, c.status) << err;
         const QJsonArray all = Query();
         if (c.status != kCliOk) {
@@ -524,7 +572,10 @@ TEST_P(ResultsCli, ATypesTolerancesAndVerdictsComeFromTheCatalogue) {
             continue;
         }
         ASSERT_EQ(all.size(), ++stored);
-        const QJsonObject r = all[0].toObject(); // the newest
+        QJsonObject r; // the one just stored
+        for (const QJsonValue& v : all)
+            if (v.toObject()["id"].toString() == id) r = v.toObject();
+        ASSERT_FALSE(r.isEmpty()) << out_.toStdString();
         for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
             EXPECT_EQ(r[it.key()], it.value()) << it.key().toStdString();
     }
@@ -548,7 +599,8 @@ TEST_P(ResultsCli, WhileTheServerIsAwayTheRecordWaits) {
     QStringList samples;
     for (const QJsonValue& r : Query())
         samples << r.toObject()["sample"].toString();
-    EXPECT_EQ(samples, (QStringList{"b", "a"}));
+    samples.sort();
+    EXPECT_EQ(samples, (QStringList{"a", "b"}));
     qunsetenv("XDG_DATA_HOME");
 }
 
