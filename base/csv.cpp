@@ -4,7 +4,8 @@
 
 QString CsvText(const QString& text) {
     static const QRegularExpression special("[,\"\r\n]");
-    if (!text.contains(special)) return text;
-    QString quoted = text;
-    return '"' + quoted.replace("\"", "\"\"") + '"';
+    static const QRegularExpression formula("^[=+\\-@\t\r]");
+    QString cell = text.contains(formula) ? '\'' + text : text;
+    if (!cell.contains(special)) return cell;
+    return '"' + cell.replace("\"", "\"\"") + '"';
 }

@@ -8,6 +8,7 @@
 #include "cli/resulttype.h"
 #include "measurement/measurementload.h"
 
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -93,4 +94,18 @@ std::optional<QSize> ParsePictureSize(const QString& text) {
     const int h = m.captured(2).toInt();
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return std::nullopt;
     return QSize(w, h);
+}
+
+int FinishOutput(int status, QTextStream& out, QTextStream& err) {
+    out.flush();
+    auto* file = qobject_cast<QFileDevice*>(out.device());
+    // a FILE* stream keeps what it was given until fflush: its failure shows there
+    const bool flushed = !file || file->flush();
+    if (out.status() == QTextStream::Ok && flushed && (!file || file->error() == QFileDevice::NoError))
+        return status;
+    err << kCliProgram << ": standard output: "
+        << (file && !file->errorString().isEmpty() ? file->errorString() : QStringLiteral("write failed"))
+        << "\n";
+    err.flush();
+    return status == kCliOk ? kCliFailed : status;
 }

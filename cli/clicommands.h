@@ -42,6 +42,11 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunCliWith(const QStringList& args, QTextStream& out, QTextStream& err,
                CliRun (*drawing)(const QString& name));
 
+// The status once `out` is written out: a write that failed (a full disk,
+// a closed pipe, /dev/full) is said on `err` with the system's reason and
+// turns success into kCliFailed, so that a cut output never reads as whole.
+int FinishOutput(int status, QTextStream& out, QTextStream& err);
+
 // Whether the command `args` names draws (a picture, a PDF page) and so
 // runs in quarvex-cli-draw; `args` without the program name.
 bool CommandDraws(const QStringList& args);

@@ -61,6 +61,12 @@ bool IsCount(const QString& text) {
     return v && *v == static_cast<qint64>(*v) && *v >= 0 && *v <= 1e12;
 }
 
+// The records one query prints at most.
+constexpr double kMaxQueryLimit = 1e6;
+bool IsQueryLimit(const QString& text) {
+    return IsCount(text) && *CliNumber(text) <= kMaxQueryLimit;
+}
+
 constexpr const char* kNumber = "needs a number (with \".\" as decimal point)";
 constexpr const char* kModes = "takes k31, k33, kt, k15 or kp";
 constexpr const char* kModeValue = "k31|k33|kt|k15|kp";
@@ -456,7 +462,10 @@ const std::vector<CliCommand>& CliCommandTable() {
                  "                                    the quantities as evaluate does (null for a\n"
                  "                                    missing value)\n" RESULTS_FILTER_HELP,
          .Options = Filters(
-             {{.Name = "limit", .ValueName = "N", .Needs = "needs a whole number", .Accepts = IsCount},
+             {{.Name = "limit",
+               .ValueName = "N",
+               .Needs = "needs a whole number from 0 to 1000000",
+               .Accepts = IsQueryLimit},
               {.Name = "offset", .ValueName = "N", .Needs = "needs a whole number", .Accepts = IsCount},
               Switch("csv"),
               Switch("json")}),

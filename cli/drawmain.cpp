@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCli(app.arguments().mid(1), out, err);
+    return FinishOutput(RunCli(app.arguments().mid(1), out, err), out, err);
 }

@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunCliWith(app.arguments().mid(1), out, err, nullptr);
+    return FinishOutput(RunCliWith(app.arguments().mid(1), out, err, nullptr), out, err);
 }

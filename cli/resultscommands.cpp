@@ -62,6 +62,28 @@ QJsonObject JsonRecord(const ResultRecord& r) {
     return o;
 }
 
+// A stored text on one line of the plain listing: line breaks, tabs and
+// other control characters as escapes, so that no text can break the
+// listing into false lines or send the terminal commands.
+QString OneLine(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            line += QLatin1String("\\n");
+        else if (u == '\r')
+            line += QLatin1String("\\r");
+        else if (u == '\t')
+            line += QLatin1String("\\t");
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            line += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QChar('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 QString ValueText(const std::optional<double>& v) {
     return v ? QString::number(*v, 'g', 6) : QStringLiteral("---");
 }
@@ -233,8 +255,8 @@ int ResultsQueryCommand(const CliArgs& args, QTextStream& out, QTextStream& /*er
     } else {
         for (const ResultRecord& r : page) {
             const auto v = OverallVerdict(r);
-            out << RecordLocalTime(r.TimeMs) << "  " << r.Id << "  " << r.Type << "  " << r.Sample
-                << "  keff " << ValueText(r.KEffPercent) << " %  "
+            out << RecordLocalTime(r.TimeMs) << "  " << r.Id << "  " << OneLine(r.Type) << "  "
+                << OneLine(r.Sample) << "  keff " << ValueText(r.KEffPercent) << " %  "
                 << (v ? VerdictName(*v) : QStringLiteral("---")) << "\n";
         }
     }

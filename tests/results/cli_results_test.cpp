@@ -417,6 +417,39 @@ TEST_P(ResultsCli, TheMeasurementTimeComesFromTheTablesDate) {
     }
 }
 
+// What the results commands write is safe to open and never cut without a
+// word: CSV texts a spreadsheet would run as formulas get an apostrophe, a
+// standard output that cannot be written fails the command with the
+// system's reason, a limit past what a query prints is refused.
+TEST_P(ResultsCli, OutputIsSafeAndWhole) {
+    DataTableHeader h = Header("=HYPERLINK(\"http://x\",\"y\")");
+    h.Operator = "@ann";
+    WriteTable(Path("f.txt"), h);
+    ASSERT_EQ(Run({"results", "add", Path("f.txt"), "--notes", "-1+2", "--material", "+PZT"}), kCliOk)
+        << err_.toStdString();
+    ASSERT_EQ(Run({"results", "export", "--csv", Path("out.csv")}), kCliOk) << err_.toStdString();
+    const QString csv = QString::fromUtf8(ReadFileBytes(Path("out.csv")));
+    for (const char* cell : {",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",", ",'@ann,", ",'-1+2", ",'+PZT,"})
+        EXPECT_TRUE(csv.contains(QString::fromUtf8(cell))) << cell << "\n" << csv.toStdString();
+    EXPECT_TRUE(csv.contains(",45.68,")); // numbers stay numbers
+    ASSERT_EQ(Run({"results", "query", "--csv"}), kCliOk);
+    EXPECT_TRUE(out_.contains(",'@ann,")) << out_.toStdString();
+
+    for (const QStringList& command :
+         {QStringList{"results", "query", "--json"}, QStringList{"results", "stats", "--quantity", "keff"}}) {
+        QProcess cli;
+        cli.setStandardOutputFile("/dev/full");
+        cli.start(QUARVEX_CLI, command + QStringList{"--db", test.Url()});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitCode(), kCliFailed) << command.join(' ').toStdString();
+        EXPECT_THAT(cli.readAllStandardError().toStdString(),
+                    testing::HasSubstr("standard output: No space left on device"));
+    }
+
+    ASSERT_EQ(Run({"results", "query", "--limit", "3000000000"}), kCliUsage);
+    EXPECT_THAT(err_.toStdString(), testing::HasSubstr("--limit needs a whole number from 0 to 1000000"));
+}
+
 // measure --record: the new spectrum and its evaluation become a record.
 TEST_P(ResultsCli, AMeasurementIsRecorded) {
     ASSERT_EQ(Run({"measure", "--connect", "sim0", "--from", "1600", "--to", "2600", "--out", Path("m.dia"),
