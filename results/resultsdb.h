@@ -46,6 +46,18 @@ bool IsResultsOrderKey(const QString& key);
 // waiting for a PostgreSQL server (in the SQLite file only).
 enum class RecordTable { Records, Outbox };
 
+// How long a database call may take: a server that stops answering, or a
+// lock held elsewhere, ends the call with an error rather than never.
+struct ResultsTimeLimits {
+    int ConnectS = 10;        // PostgreSQL: reaching the server (libpq's connect_timeout)
+    int StatementMs = 15000;  // PostgreSQL: one statement (statement_timeout)
+    int LockMs = 10000;       // PostgreSQL: waiting for a lock another connection holds (lock_timeout)
+    int SQLiteBusyMs = 30000; // SQLite: waiting for another writer of the file
+};
+// The limits of the connections opened from now on; tests shorten them.
+ResultsTimeLimits ResultsTimeLimitsInUse();
+void SetResultsTimeLimits(const ResultsTimeLimits& limits);
+
 class ResultsDb {
   public:
     static constexpr int kSchemaVersion = 3;
