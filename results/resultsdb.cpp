@@ -1,5 +1,6 @@
 #include "results/resultsdb.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -237,6 +238,17 @@ QStringList SchemaStep(int from, bool postgres) {
     }
     // the sample text search through trigrams (PostgreSQL: OptionalSchemaStep)
     if (from == 2 && !postgres) return SampleIndexSql(false);
+    // Each waiting record names the database it waits for, why it waits
+    // (the newest failure and its time) and whether the server refused it
+    // for its content, which sets it aside. Records from before have none:
+    // they go to the next PostgreSQL database stored to.
+    if (from == 3)
+        return {
+            "ALTER TABLE outbox ADD COLUMN target TEXT",
+            "ALTER TABLE outbox ADD COLUMN reason TEXT",
+            "ALTER TABLE outbox ADD COLUMN failed_ms BIGINT",
+            "ALTER TABLE outbox ADD COLUMN set_aside INTEGER NOT NULL DEFAULT 0",
+        };
     return {};
 }
 
@@ -748,4 +760,65 @@ QStringList ResultsDb::Distinct(const RecordField& field, int limit) {
     while (q.next())
         texts << q.value(0).toString();
     return texts;
+}
+
+// ---- outbox ----
+
+bool ResultsDb::KeepInOutbox(const ResultRecord& r, const QString& target, const QString& reason,
+                             bool setAside) {
+    const bool own = !inTransaction_;
+    if (own) Begin();
+    try {
+        const bool added = Insert(r, RecordTable::Outbox);
+        Run("UPDATE outbox SET target = ?, reason = ?, failed_ms = ?, set_aside = ? WHERE id = ?",
+            {target, reason, QDateTime::currentMSecsSinceEpoch(), setAside ? 1 : 0, r.Id});
+        if (own) Commit();
+        return added;
+    } catch (...) {
+        if (own) Rollback();
+        throw;
+    }
+}
+
+std::vector<QString> ResultsDb::WaitingIds(const QString& target, int limit) {
+    QSqlQuery q = Run("SELECT id FROM outbox WHERE set_aside = 0 AND (target = ? OR target IS NULL) "
+                      "ORDER BY time_ms, id LIMIT ?",
+                      {target, limit});
+    std::vector<QString> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toString());
+    return ids;
+}
+
+void ResultsDb::NoteOutboxFailure(const QString& id, const QString& target, const QString& reason,
+                                  bool setAside) {
+    if (setAside)
+        Run("UPDATE outbox SET reason = ?, failed_ms = ?, set_aside = 1, target = COALESCE(target, ?) "
+            "WHERE id = ?",
+            {reason, QDateTime::currentMSecsSinceEpoch(), target, id});
+    else
+        Run("UPDATE outbox SET reason = ?, failed_ms = ? WHERE id = ?",
+            {reason, QDateTime::currentMSecsSinceEpoch(), id});
+}
+
+OutboxSummary ResultsDb::SummarizeOutbox(const QString& target) {
+    OutboxSummary s;
+    QSqlQuery counts = Run("SELECT "
+                           "COALESCE(SUM(CASE WHEN mine AND set_aside = 0 THEN 1 ELSE 0 END), 0), "
+                           "COALESCE(SUM(CASE WHEN mine AND set_aside <> 0 THEN 1 ELSE 0 END), 0), "
+                           "COALESCE(SUM(CASE WHEN NOT mine AND set_aside = 0 THEN 1 ELSE 0 END), 0) "
+                           "FROM (SELECT (target = ? OR target IS NULL) AS mine, set_aside FROM outbox) AS o",
+                           {target});
+    if (counts.next()) {
+        s.Waiting = counts.value(0).toLongLong();
+        s.SetAside = counts.value(1).toLongLong();
+        s.Elsewhere = counts.value(2).toLongLong();
+    }
+    // the waiting records' newest reason; with none waiting, that of those set aside
+    QSqlQuery reason =
+        Run("SELECT reason FROM outbox WHERE (target = ? OR target IS NULL) AND reason IS NOT NULL "
+            "ORDER BY set_aside, failed_ms DESC LIMIT 1",
+            {target});
+    if (reason.next()) s.Reason = reason.value(0).toString();
+    return s;
 }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <gmock/gmock.h>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -432,6 +433,8 @@ TEST_P(ResultsDbTest, SampleTextSearchAfterMigrationFromVersionTwoIsLiteral) {
             test.Sql(QString("DROP TRIGGER records_sample_%1").arg(trigger));
         test.Sql("DROP TABLE records_sample_text");
     }
+    for (const char* column : {"target", "reason", "failed_ms", "set_aside"}) // and without version 4's
+        test.Sql(QString("ALTER TABLE outbox DROP COLUMN %1").arg(column));
     test.Sql("UPDATE schema_version SET version = 2");
 
     ResultsDb db(test.Location());
@@ -646,6 +649,44 @@ TEST_P(ResultsDbTest, TheNextRecordDeliversTheWaitingOnes) {
     EXPECT_EQ(server.Count({}), 4);
     for (const ResultRecord& r : waiting)
         EXPECT_EQ(server.Find(r.Id), r);
+}
+
+// The outbox's own bookkeeping: each record waits for its database with the
+// reason it waits; one set aside is no longer handed out for delivery; one
+// queued without a database waits for any until it is set aside for one.
+TEST(ResultsOutbox, EachRecordWaitsForItsDatabaseWithItsReason) {
+    QTemporaryDir dir;
+    ResultsLocation where;
+    where.Path = dir.path() + "/outbox.sqlite";
+    ResultsDb box(where);
+    const QString a = "postgresql://lab@db:5432/a", b = "postgresql://lab@db:5432/b";
+    std::vector<ResultRecord> r(3, FullRecord());
+    for (int i = 0; i < 3; ++i) {
+        r[i].Id = NewRecordId();
+        r[i].TimeMs = i + 1;
+        r[i].SourceHash = ContentHash(r[i].Id.toUtf8());
+    }
+    ASSERT_TRUE(box.Insert(r[0], RecordTable::Outbox)); // queued before records named their database
+    ASSERT_TRUE(box.KeepInOutbox(r[1], a, "cannot reach a", false));
+    ASSERT_TRUE(box.KeepInOutbox(r[2], b, "cannot reach b", false));
+    EXPECT_FALSE(box.KeepInOutbox(r[1], a, "a lost the connection", false)); // there already: a new reason
+    EXPECT_EQ(box.Find(r[1].Id, RecordTable::Outbox), r[1]);
+    EXPECT_EQ(box.WaitingIds(a, 10), (std::vector<QString>{r[0].Id, r[1].Id}));
+    EXPECT_EQ(box.WaitingIds(a, 1), std::vector<QString>{r[0].Id});
+    OutboxSummary s = box.SummarizeOutbox(a);
+    EXPECT_EQ(std::tuple(s.Waiting, s.SetAside, s.Elsewhere, s.Reason),
+              std::tuple(2, 0, 1, QString("a lost the connection")));
+
+    box.NoteOutboxFailure(r[0].Id, a, "a refused it", true);
+    box.NoteOutboxFailure(r[2].Id, b, "b timed out", false);
+    EXPECT_EQ(box.WaitingIds(a, 10), std::vector<QString>{r[1].Id});
+    EXPECT_EQ(box.WaitingIds(b, 10), std::vector<QString>{r[2].Id}); // set aside for a, not waiting for b
+    s = box.SummarizeOutbox(a);
+    EXPECT_EQ(std::tuple(s.Waiting, s.SetAside, s.Elsewhere), std::tuple(1, 1, 1));
+    s = box.SummarizeOutbox(b);
+    EXPECT_EQ(std::tuple(s.Waiting, s.SetAside, s.Elsewhere, s.Reason),
+              std::tuple(1, 0, 1, QString("b timed out")));
+    EXPECT_EQ(box.Count({}, RecordTable::Outbox), 3);
 }
 
 TEST(ResultsSQLite, ADamagedFileIsNamedAndLeftAsItIs) {
