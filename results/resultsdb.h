@@ -47,7 +47,8 @@ bool IsResultsOrderKey(const QString& key);
 enum class RecordTable { Records, Outbox };
 
 // How long a database call may take: a server that stops answering, or a
-// lock held elsewhere, ends the call with an error rather than never.
+// lock held elsewhere, ends the call with an error rather than never. A store
+// that runs out of time keeps its record in the outbox, as when the server is away.
 struct ResultsTimeLimits {
     int ConnectS = 10;        // PostgreSQL: reaching the server (libpq's connect_timeout)
     int StatementMs = 15000;  // PostgreSQL: one statement (statement_timeout)

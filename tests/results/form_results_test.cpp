@@ -147,9 +147,19 @@ TEST_P(ResultsWindow, ADatabaseTheProgramCannotUseIsLoggedAndTheProtocolGoesOn) 
     ASSERT_EQ(Log().size(), 1);
     EXPECT_THAT(Log()[0].toStdString(), testing::StartsWith("Results database: "));
     EXPECT_THAT(Log()[0].toStdString(), testing::HasSubstr("newer than this program knows"));
-    EXPECT_THAT(Log()[0].toStdString(), testing::EndsWith("the record was not stored."));
     test.Sql(QString("UPDATE schema_version SET version = %1").arg(ResultsDb::kSchemaVersion));
     EXPECT_EQ(ResultsDb(test.Location()).Count({}), 0);
+    if (GetParam() == Backend::SQLite) {
+        EXPECT_THAT(Log()[0].toStdString(), testing::EndsWith("the record was not stored."));
+        return;
+    }
+    // a server's record waits in the outbox meanwhile, and the next one takes it along
+    EXPECT_THAT(Log()[0].toStdString(),
+                testing::StartsWith("Results database: 1 record waits for the server ("));
+    ui->Memo2->clear();
+    AddMeasuredData();
+    EXPECT_EQ(Log(), QStringList{"Results database: 1 waiting record delivered."});
+    EXPECT_EQ(ResultsDb(test.Location()).Count({}), 2);
 }
 
 TEST_P(ResultsWindow, RecordWaitsWhileTheServerIsAwayAndArrivesOnce) {
