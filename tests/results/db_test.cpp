@@ -1072,6 +1072,42 @@ TEST(ResultsOutbox, EachRecordWaitsForItsDatabaseWithItsReason) {
     EXPECT_EQ(box.Count({}, RecordTable::Outbox), 3);
 }
 
+// An SQLite file another program keeps locked past the busy time-out: the
+// store says so, naming the file (there is no outbox for a file), and leaves
+// it as it was; once the lock is gone, the record is stored.
+TEST(ResultsSQLite, AFileLockedPastTheTimeLimitIsNamedAndLeftAsItWas) {
+    QTemporaryDir dir;
+    ResultsLocation where;
+    where.Path = dir.path() + "/results.sqlite";
+    const ResultRecord earlier = RecordOf("earlier");
+    ASSERT_TRUE(ResultsDb(where).Insert(earlier));
+    ResultsTimeLimits shortBusy = ResultsTimeLimitsInUse();
+    shortBusy.SQLiteBusyMs = 300;
+    const TimeLimitsFor limits(shortBusy);
+    const ResultRecord r = RecordOf("locked out");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "test-other-writer");
+        other.setDatabaseName(where.Path);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        try {
+            ResultsStore(where).Add(r);
+            ADD_FAILURE() << "stored past the lock";
+        } catch (const ResultsError& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(where.Path.toStdString()));
+            EXPECT_THAT(e.what(), testing::HasSubstr("locked"));
+        }
+        q.exec("ROLLBACK");
+    }
+    QSqlDatabase::removeDatabase("test-other-writer");
+    ResultsDb db(where);
+    EXPECT_EQ(db.Count({}), 1);
+    EXPECT_EQ(db.Find(earlier.Id), earlier);
+    EXPECT_TRUE(ResultsStore(where).Add(r).Added);
+    EXPECT_EQ(db.Find(r.Id), r);
+}
+
 TEST(ResultsSQLite, ADamagedFileIsNamedAndLeftAsItIs) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/results.sqlite";
