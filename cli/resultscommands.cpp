@@ -103,12 +103,25 @@ int Store(const CliArgs& args, const ResultRecord& r, QTextStream& out, QTextStr
     ResultsStore store(ChooseResultsLocation(args.Text("db")));
     const StoreOutcome o = store.Add(r);
     if (o.Delivered) err << "quarvex-cli: " << o.Delivered << " waiting records delivered\n";
-    if (o.Waiting)
+    if (o.SetAside)
+        err << "quarvex-cli: the server refused the record: " << o.Refusal
+            << "; it is set aside in the local outbox (" << o.SetAsideCount << " set aside)\n";
+    else if (o.Waiting)
         err << "quarvex-cli: " << o.Problem << "; the record waits in the local outbox (" << o.WaitingCount
             << " waiting)\n";
+    if (const int others = o.Refused - (o.SetAside ? 1 : 0); others > 0)
+        err << "quarvex-cli: the server refused " << others << " waiting records: " << o.Refusal
+            << "; they are set aside in the local outbox (" << o.SetAsideCount << " set aside)\n";
+    if (!o.Waiting && !o.Problem.isEmpty())
+        err << "quarvex-cli: " << o.WaitingCount << " records still wait in the local outbox: " << o.Problem
+            << "\n";
+    if (o.ElsewhereCount > 0)
+        err << "quarvex-cli: " << o.ElsewhereCount
+            << " records in the local outbox wait for other databases\n";
     if (!o.Added) err << "quarvex-cli: the database holds this record already\n";
     out << r.Id << "\n";
-    return kCliOk;
+    // kept, but the server will not take it as it is
+    return o.SetAside ? kCliFailed : kCliOk;
 }
 
 } // namespace

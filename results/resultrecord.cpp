@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -110,4 +111,21 @@ QString ColumnName(const RecordField& f) {
 
 QString ContentHash(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex());
+}
+
+QString RecordTextProblem(const ResultRecord& r) {
+    const auto refused = [](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; };
+    const auto problem = [&refused](const char* key, const QString& text) -> QString {
+        const auto bad = std::find_if(text.begin(), text.end(), refused);
+        if (bad == text.end()) return {};
+        QString shown = text; // the text as a message can show it
+        std::replace_if(shown.begin(), shown.end(), refused, u'?');
+        return QString("the %1 \"%2\" holds the control character U+%3; a record's texts take none but tab")
+            .arg(QLatin1String(key), shown,
+                 QString::number(bad->unicode(), 16).rightJustified(4, u'0').toUpper());
+    };
+    for (const RecordField& f : RecordFields())
+        if (const auto* member = std::get_if<QString ResultRecord::*>(&f.Member))
+            if (QString p = problem(f.Key, r.**member); !p.isEmpty()) return p;
+    return problem("source", r.Source);
 }

@@ -71,6 +71,12 @@ const RecordField* FindRecordField(const QString& key);
 // The column name of a field: its key in lower case (PostgreSQL folds names).
 QString ColumnName(const RecordField& f);
 
+// Why a record cannot be stored as it is: the first of its text fields
+// holding a control character other than tab (a NUL, a line break), named
+// by its key ("sample", ... "source") with that character; empty when none.
+// A server refuses some of them, and none belongs in a one-line field.
+QString RecordTextProblem(const ResultRecord& r);
+
 // The content hash of an imported file: BLAKE2b-256 of its bytes, in hex
 // (as safe as SHA-256 against collisions, over twice as fast here).
 QString ContentHash(const QByteArray& bytes);

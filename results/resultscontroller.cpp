@@ -35,15 +35,34 @@ QString WaitingLine(qint64 waiting, const QString& problem) {
     return QString("Results database: %1 for the server (%2).").arg(RecordsWord(waiting), problem);
 }
 
-// What came of storing one record, as the log says it; empty for nothing to say.
-QString OutcomeLine(const StoreOutcome& o) {
+// The records the server refused for their content: set aside, not delivered again.
+QString RefusedLine(const StoreOutcome& o) {
+    const int others = o.Refused - (o.SetAside ? 1 : 0);
     QString line;
-    if (o.Delivered > 0) line = DeliveredLine(o.Delivered);
-    if (o.Waiting) {
+    if (o.SetAside)
+        line = QString("Results database: the server refused the record (%1); it is set aside in the local "
+                       "outbox.")
+                   .arg(o.Refusal);
+    if (others > 0) {
         if (!line.isEmpty()) line += ' ';
-        line += WaitingLine(o.WaitingCount, o.Problem);
+        line +=
+            QString("Results database: the server refused %1 waiting record%2 (%3); set aside in the local "
+                    "outbox.")
+                .arg(others)
+                .arg(others == 1 ? "" : "s")
+                .arg(o.Refusal);
     }
+    if (!line.isEmpty()) line += QString(" %1 set aside in all.").arg(o.SetAsideCount);
     return line;
+}
+
+// What came of storing or delivering, as the log says it; empty for nothing to say.
+QString OutcomeLine(const StoreOutcome& o) {
+    QStringList parts;
+    if (o.Delivered > 0) parts << DeliveredLine(o.Delivered);
+    if (o.Refused > 0) parts << RefusedLine(o);
+    if (o.WaitingCount > 0 && !o.Problem.isEmpty()) parts << WaitingLine(o.WaitingCount, o.Problem);
+    return parts.join(' ');
 }
 
 } // namespace
@@ -124,7 +143,7 @@ void ResultsController::Store(const ResultRecord& record) {
             const StoreOutcome outcome = ResultsStore(where).Add(record);
             line = OutcomeLine(outcome);
             askPassword = outcome.PasswordNeeded;
-            waiting = outcome.Waiting ? outcome.WaitingCount : 0;
+            waiting = outcome.WaitingCount;
         } catch (const std::exception& e) {
             line = QString("Results database: %1; the record was not stored.").arg(e.what());
         }
@@ -173,34 +192,26 @@ void ResultsController::TryDelivery() {
     }
     delivering_ = true;
     worker_.start([this, where] {
-        int delivered = 0;
+        StoreOutcome outcome;
         qint64 waiting = 0;
-        QString problem;
         try {
-            ResultsStore store(where);
-            waiting = store.Waiting();
-            if (waiting > 0) {
-                try {
-                    delivered = store.Deliver();
-                } catch (const ResultsError& e) {
-                    problem = QString::fromStdString(e.what());
-                }
-                waiting = store.Waiting();
-            }
+            outcome = ResultsStore(where).DeliverWaiting();
+            waiting = outcome.WaitingCount;
         } catch (const std::exception& e) {
             // the outbox itself cannot be read: nothing to try again
-            problem = QString::fromStdString(e.what());
+            outcome.Problem = QString::fromStdString(e.what());
             waiting = -1;
         }
         QMetaObject::invokeMethod(
-            &context_, [this, delivered, waiting, problem] { Delivered(delivered, waiting, problem); },
-            Qt::QueuedConnection);
+            &context_, [this, outcome, waiting] { Delivered(outcome, waiting); }, Qt::QueuedConnection);
     });
 }
 
-void ResultsController::Delivered(int delivered, qint64 waiting, const QString& problem) {
+void ResultsController::Delivered(const StoreOutcome& outcome, qint64 waiting) {
     delivering_ = false;
-    if (delivered > 0) Report(DeliveredLine(delivered));
+    const QString& problem = outcome.Problem;
+    if (outcome.Delivered > 0) Report(DeliveredLine(outcome.Delivered));
+    if (outcome.Refused > 0) Report(RefusedLine(outcome));
     if (waiting < 0) {
         Report(QString("Results database: %1; the records still wait.").arg(problem));
         deliveryTimer_.stop();

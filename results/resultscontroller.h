@@ -17,6 +17,7 @@
 
 class Dialogs;
 struct ResultRecord;
+struct StoreOutcome;
 class QLabel;
 class QLineEdit;
 
@@ -65,8 +66,9 @@ class ResultsController {
     void AskPassword(const ResultsLocation& where);
     // One delivery of the waiting records on the worker thread.
     void TryDelivery();
-    // What came of it; a count of waiting records is logged when it changed.
-    void Delivered(int delivered, qint64 waiting, const QString& problem);
+    // What came of it (waiting -1: the outbox cannot be read); a count of
+    // waiting records is logged when it changed, records refused each time.
+    void Delivered(const StoreOutcome& outcome, qint64 waiting);
     // Tried again at the interval while records wait.
     void KeepDelivering(qint64 waiting);
 

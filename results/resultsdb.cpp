@@ -1,5 +1,6 @@
 #include "results/resultsdb.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -236,6 +238,17 @@ QStringList SchemaStep(int from, bool postgres) {
     }
     // the sample text search through trigrams (PostgreSQL: OptionalSchemaStep)
     if (from == 2 && !postgres) return SampleIndexSql(false);
+    // Each waiting record names the database it waits for, why it waits
+    // (the newest failure and its time) and whether the server refused it
+    // for its content, which sets it aside. Records from before have none:
+    // they go to the next PostgreSQL database stored to.
+    if (from == 3)
+        return {
+            "ALTER TABLE outbox ADD COLUMN target TEXT",
+            "ALTER TABLE outbox ADD COLUMN reason TEXT",
+            "ALTER TABLE outbox ADD COLUMN failed_ms BIGINT",
+            "ALTER TABLE outbox ADD COLUMN set_aside INTEGER NOT NULL DEFAULT 0",
+        };
     return {};
 }
 
@@ -246,7 +259,37 @@ QStringList OptionalSchemaStep(int from, bool postgres) {
     return {};
 }
 
+// What the statement carried was refused (PostgreSQL's SQLSTATE): a data
+// exception (class 22: a character the encoding lacks, a value out of
+// range), an integrity constraint (class 23), or a value beyond a limit of
+// the server (54000: an index entry too long). Anything else (a connection
+// lost, a missing right, a read-only database, a time-out) is no fault of it.
+bool IsDataError(const QString& sqlState) {
+    return sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23")) ||
+           sqlState == QLatin1String("54000");
+}
+
+std::mutex& TimeLimitsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+ResultsTimeLimits& TimeLimits() {
+    static ResultsTimeLimits limits;
+    return limits;
+}
+
 } // namespace
+
+ResultsTimeLimits ResultsTimeLimitsInUse() {
+    const std::lock_guard lock(TimeLimitsMutex());
+    return TimeLimits();
+}
+
+void SetResultsTimeLimits(const ResultsTimeLimits& limits) {
+    const std::lock_guard lock(TimeLimitsMutex());
+    TimeLimits() = limits;
+}
 
 ResultsDb::ResultsDb(const ResultsLocation& where) : where_(where) {
     static std::atomic<int> counter{0};
@@ -271,8 +314,18 @@ ResultsDb::~ResultsDb() {
 }
 
 void ResultsDb::Fail(const QString& what, const QSqlError& error) {
-    const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    throw ResultsError(QString("%1 (results database %2): %3").arg(what, where_.Url(), reason.trimmed()));
+    QString reason = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    if (where_.Kind == ResultsLocation::PostgreSQL) {
+        // the server's first line, without its severity and the statement it quotes, and the SQLSTATE
+        reason = reason.section(u'\n', 0, 0).trimmed();
+        for (const char* severity : {"ERROR:", "FATAL:"})
+            if (reason.startsWith(QLatin1String(severity))) reason = reason.mid(qstrlen(severity)).trimmed();
+        if (!error.nativeErrorCode().isEmpty()) reason += " (SQLSTATE " + error.nativeErrorCode() + ")";
+    }
+    const QString message = QString("%1 (results database %2): %3").arg(what, where_.Url(), reason);
+    if (where_.Kind == ResultsLocation::PostgreSQL && IsDataError(error.nativeErrorCode()))
+        throw ResultsRefused(message);
+    throw ResultsError(message);
 }
 
 void ResultsDb::Open() {
@@ -282,12 +335,13 @@ void ResultsDb::Open() {
             QString("Qt's %1 driver is not installed (package %2)")
                 .arg(postgres ? "PostgreSQL" : "SQLite", postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite"));
     db_ = QSqlDatabase::addDatabase(postgres ? "QPSQL" : "QSQLITE", connection_);
+    const ResultsTimeLimits limits = ResultsTimeLimitsInUse();
     if (postgres) {
         db_.setHostName(where_.Host);
         db_.setPort(where_.Port);
         db_.setUserName(where_.User);
         db_.setDatabaseName(where_.Database);
-        db_.setConnectOptions("connect_timeout=5");
+        db_.setConnectOptions(QString("connect_timeout=%1").arg(limits.ConnectS));
         if (!where_.Password.isEmpty()) db_.setPassword(where_.Password);
         if (!db_.open() && db_.lastError().databaseText().contains(QLatin1String("no password supplied")))
             throw ResultsPasswordNeeded("the results database " + where_.Url() + " asks for a password");
@@ -299,6 +353,10 @@ void ResultsDb::Open() {
         // parallel workers for them costs more than it saves (a statistics
         // query took 100 ms with them, 25 ms without).
         Run("SET max_parallel_workers_per_gather = 0");
+        // A server that stops answering midway, or a lock held elsewhere,
+        // ends the statement rather than the program's patience.
+        Run("SELECT set_config('statement_timeout', ?, false), set_config('lock_timeout', ?, false)",
+            {QString::number(limits.StatementMs), QString::number(limits.LockMs)});
         return;
     }
     const QFileInfo file(where_.Path);
@@ -306,7 +364,7 @@ void ResultsDb::Open() {
         throw ResultsError("cannot make the folder " + file.absolutePath() + " for the results database");
     db_.setDatabaseName(where_.Path);
     // another writer holds the file for a moment only: wait for it
-    db_.setConnectOptions("QSQLITE_BUSY_TIMEOUT=30000");
+    db_.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(limits.SQLiteBusyMs));
     if (!db_.open()) Fail("cannot open", db_.lastError());
     // a record's spectrum goes with it (ON DELETE CASCADE); SQLite asks for this on each connection
     Run("PRAGMA foreign_keys=ON");
@@ -367,7 +425,7 @@ void ResultsDb::SetUpSchema() {
         // program creates it, SQLite answers "locked" at once, without the
         // busy wait. Tried again for as long as the busy wait would wait.
         QSqlQuery wal(db_);
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(ResultsTimeLimitsInUse().SQLiteBusyMs);
         while (!wal.exec("PRAGMA journal_mode=WAL")) {
             if (deadline.hasExpired() || !wal.lastError().databaseText().contains(QLatin1String("locked")))
                 Fail("cannot use", wal.lastError());
@@ -390,6 +448,8 @@ void ResultsDb::SetUpSchema() {
     if (postgres) {
         Begin();
         Run("SELECT pg_advisory_xact_lock(4294701)");
+        // a migration moves every record at most once: it may take longer than a statement may
+        Run("SELECT set_config('statement_timeout', '0', true)");
     } else {
         Run("BEGIN IMMEDIATE");
     }
@@ -697,4 +757,65 @@ QStringList ResultsDb::Distinct(const RecordField& field, int limit) {
     while (q.next())
         texts << q.value(0).toString();
     return texts;
+}
+
+// ---- outbox ----
+
+bool ResultsDb::KeepInOutbox(const ResultRecord& r, const QString& target, const QString& reason,
+                             bool setAside) {
+    const bool own = !inTransaction_;
+    if (own) Begin();
+    try {
+        const bool added = Insert(r, RecordTable::Outbox);
+        Run("UPDATE outbox SET target = ?, reason = ?, failed_ms = ?, set_aside = ? WHERE id = ?",
+            {target, reason, QDateTime::currentMSecsSinceEpoch(), setAside ? 1 : 0, r.Id});
+        if (own) Commit();
+        return added;
+    } catch (...) {
+        if (own) Rollback();
+        throw;
+    }
+}
+
+std::vector<QString> ResultsDb::WaitingIds(const QString& target, int limit) {
+    QSqlQuery q = Run("SELECT id FROM outbox WHERE set_aside = 0 AND (target = ? OR target IS NULL) "
+                      "ORDER BY time_ms, id LIMIT ?",
+                      {target, limit});
+    std::vector<QString> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toString());
+    return ids;
+}
+
+void ResultsDb::NoteOutboxFailure(const QString& id, const QString& target, const QString& reason,
+                                  bool setAside) {
+    if (setAside)
+        Run("UPDATE outbox SET reason = ?, failed_ms = ?, set_aside = 1, target = COALESCE(target, ?) "
+            "WHERE id = ?",
+            {reason, QDateTime::currentMSecsSinceEpoch(), target, id});
+    else
+        Run("UPDATE outbox SET reason = ?, failed_ms = ? WHERE id = ?",
+            {reason, QDateTime::currentMSecsSinceEpoch(), id});
+}
+
+OutboxSummary ResultsDb::SummarizeOutbox(const QString& target) {
+    OutboxSummary s;
+    QSqlQuery counts = Run("SELECT "
+                           "COALESCE(SUM(CASE WHEN mine AND set_aside = 0 THEN 1 ELSE 0 END), 0), "
+                           "COALESCE(SUM(CASE WHEN mine AND set_aside <> 0 THEN 1 ELSE 0 END), 0), "
+                           "COALESCE(SUM(CASE WHEN NOT mine AND set_aside = 0 THEN 1 ELSE 0 END), 0) "
+                           "FROM (SELECT (target = ? OR target IS NULL) AS mine, set_aside FROM outbox) AS o",
+                           {target});
+    if (counts.next()) {
+        s.Waiting = counts.value(0).toLongLong();
+        s.SetAside = counts.value(1).toLongLong();
+        s.Elsewhere = counts.value(2).toLongLong();
+    }
+    // the waiting records' newest reason; with none waiting, that of those set aside
+    QSqlQuery reason =
+        Run("SELECT reason FROM outbox WHERE (target = ? OR target IS NULL) AND reason IS NOT NULL "
+            "ORDER BY set_aside, failed_ms DESC LIMIT 1",
+            {target});
+    if (reason.next()) s.Reason = reason.value(0).toString();
+    return s;
 }

@@ -46,9 +46,30 @@ bool IsResultsOrderKey(const QString& key);
 // waiting for a PostgreSQL server (in the SQLite file only).
 enum class RecordTable { Records, Outbox };
 
+// How long a database call may take: a server that stops answering, or a
+// lock held elsewhere, ends the call with an error rather than never. A store
+// that runs out of time keeps its record in the outbox, as when the server is away.
+struct ResultsTimeLimits {
+    int ConnectS = 10;        // PostgreSQL: reaching the server (libpq's connect_timeout)
+    int StatementMs = 15000;  // PostgreSQL: one statement (statement_timeout)
+    int LockMs = 10000;       // PostgreSQL: waiting for a lock another connection holds (lock_timeout)
+    int SQLiteBusyMs = 30000; // SQLite: waiting for another writer of the file
+};
+// The limits of the connections opened from now on; tests shorten them.
+ResultsTimeLimits ResultsTimeLimitsInUse();
+void SetResultsTimeLimits(const ResultsTimeLimits& limits);
+
+// What the outbox holds for one database.
+struct OutboxSummary {
+    qint64 Waiting = 0;   // records to deliver to it (with those queued without a database)
+    qint64 SetAside = 0;  // records it refused for their content: not delivered again
+    qint64 Elsewhere = 0; // records waiting for other databases
+    QString Reason;       // why its records wait: the newest failure noted
+};
+
 class ResultsDb {
   public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     // At most this many bytes of spectra go into one statement (one spectrum
     // at least): with PostgreSQL's driver they travel as text, twice as long.
     static constexpr qsizetype kSpectrumBytesPerStatement = 2 * 1024 * 1024;
@@ -103,6 +124,22 @@ class ResultsDb {
     // The different non-empty texts of a text field, sorted, at most `limit`.
     QStringList Distinct(const RecordField& field, int limit = 1000);
     // ---- end Results page ----
+
+    // ---- outbox ----
+    // Each record of the outbox waits for one database, named by its URL
+    // (without password); records queued before the outbox kept it have none
+    // and go to the next PostgreSQL database stored to.
+    // Keeps the record in the outbox for that database with the reason it
+    // could not be stored there; set aside, it is not delivered again. False
+    // when one of its id is there already (its reason is then updated).
+    bool KeepInOutbox(const ResultRecord& r, const QString& target, const QString& reason, bool setAside);
+    // The ids of at most `limit` records waiting for that database, oldest first.
+    std::vector<QString> WaitingIds(const QString& target, int limit);
+    // Notes why a waiting record was not delivered to that database; set aside,
+    // it is not delivered again (and a record without a database gets that one).
+    void NoteOutboxFailure(const QString& id, const QString& target, const QString& reason, bool setAside);
+    OutboxSummary SummarizeOutbox(const QString& target);
+    // ---- end outbox ----
 
     // Several writes as one: everything or nothing.
     void Begin();

@@ -24,6 +24,14 @@ class ResultsPasswordNeeded : public ResultsUnreachable {
     using ResultsUnreachable::ResultsUnreachable;
 };
 
+// The server refused what a statement carried (a data error: PostgreSQL's
+// SQLSTATE classes 22 and 23, a value beyond a limit of the server): a
+// record that met it would meet it again, unlike a server away, a lost
+// connection, a missing right or a time-out.
+class ResultsRefused : public ResultsError {
+    using ResultsError::ResultsError;
+};
+
 struct ResultsLocation {
     enum Kind { SQLite, PostgreSQL } Kind = SQLite;
     QString Path; // SQLite: the file

@@ -70,12 +70,12 @@ class TestDatabase {
     // with bound values when given; Value gives the first column of its first row.
     void Sql(const QString& sql, const QVariantList& values = {}) { Exec(where_, sql, values); }
     QVariant Value(const QString& sql) { return Exec(where_, sql); }
+    // The same on the cluster's own database (for what a database cannot do
+    // to itself), or on any database or SQLite file.
+    static void Admin(const QString& sql) { Exec(ParseResultsUrl(TestPgUrl()), sql); }
+    static QVariant SqlAt(const ResultsLocation& w, const QString& sql) { return Exec(w, sql); }
 
   private:
-    void Admin(const QString& sql) {
-        ResultsLocation admin = ParseResultsUrl(TestPgUrl());
-        Exec(admin, sql);
-    }
     static QVariant Exec(const ResultsLocation& w, const QString& sql, const QVariantList& values = {}) {
         const QString name = "test-admin-" + QUuid::createUuid().toString();
         QVariant first;

@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <gmock/gmock.h>
 #include <set>
 
@@ -635,6 +637,90 @@ TEST_P(ResultsCli, WhileTheServerIsAwayTheRecordWaits) {
     samples.sort();
     EXPECT_EQ(samples, (QStringList{"a", "b"}));
     qunsetenv("XDG_DATA_HOME");
+}
+
+// Storing through a fault: the exit status, what the program says, and where
+// the record is (on the server, waiting in the local outbox, set aside, or
+// nowhere); the next record goes to the server and takes the waiting one along.
+TEST_P(ResultsCli, AFaultKeepsTheRecordAndSaysWhy) {
+    const bool postgres = GetParam() == Backend::PostgreSQL;
+    qputenv("XDG_DATA_HOME", test.Folder().toLocal8Bit()); // the local file's folder
+    auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    const QString outbox = test.Folder() + "/quarvex/results.sqlite";
+    WriteTable(Path("a.txt"), "a");
+    QString longName;
+    for (int i = 0; i < 20000; ++i)
+        longName += QChar(u'a' + QRandomGenerator::global()->bounded(26)); // too long for the index
+    const QString database = test.Location().Database;
+    const struct {
+        const char* Name;
+        bool ServerOnly;
+        QStringList Texts; // options of results add
+        QString ArrangeSql, UndoSql;
+        int Status;
+        std::vector<std::string> Said;
+        bool Kept;        // the id is printed: on the server or in the outbox
+        QString NextSaid; // what the next store says
+    } cases[] = {
+        {"a control character",
+         false,
+         {"--sample", "a\nb"},
+         {},
+         {},
+         kCliFailed,
+         {"the sample \"a?b\" holds the control character U+000A"},
+         false,
+         ""},
+        {"a read-only database",
+         true,
+         {},
+         "ALTER DATABASE " + database + " SET default_transaction_read_only = on",
+         "ALTER DATABASE " + database + " RESET default_transaction_read_only",
+         kCliOk,
+         {"read-only transaction", "; the record waits in the local outbox (1 waiting)\n"},
+         true,
+         "quarvex-cli: 1 waiting records delivered\n"},
+        {"content the server refuses",
+         true,
+         {"--sample", longName},
+         {},
+         {},
+         kCliFailed,
+         {"quarvex-cli: the server refused the record: ", "index row",
+          "; it is set aside in the local outbox (1 set aside)\n"},
+         true,
+         ""},
+    };
+    qint64 stored = 0;
+    for (const auto& c : cases) {
+        if (c.ServerOnly && !postgres) continue;
+        SCOPED_TRACE(c.Name);
+        if (!c.ArrangeSql.isEmpty()) TestDatabase::Admin(c.ArrangeSql);
+        const int status = Run(QStringList{"results", "add", Path("a.txt")} + c.Texts);
+        EXPECT_EQ(status, c.Status) << err_.toStdString();
+        for (const std::string& said : c.Said)
+            EXPECT_THAT(err_.toStdString(), testing::HasSubstr(said));
+        EXPECT_EQ(out_.size(), c.Kept ? 37 : 0) << out_.toStdString(); // the id and a line break
+        const QString id = out_.trimmed();
+        EXPECT_EQ(Query().size(), stored); // not on the server
+        if (postgres && c.Kept) {
+            ResultsLocation box;
+            box.Path = outbox;
+            EXPECT_TRUE(ResultsDb(box).Find(id, RecordTable::Outbox));
+        } else if (postgres) {
+            EXPECT_FALSE(QFile::exists(outbox));
+        }
+        if (!c.UndoSql.isEmpty()) TestDatabase::Admin(c.UndoSql);
+        ASSERT_EQ(Run({"results", "add", Path("a.txt")}), kCliOk) << err_.toStdString();
+        EXPECT_EQ(err_, c.NextSaid);
+        stored += 1 + (c.NextSaid.isEmpty() ? 0 : 1);
+        const QJsonArray all = Query();
+        ASSERT_EQ(all.size(), stored);
+        std::set<QString> ids;
+        for (const QJsonValue& r : all)
+            ids.insert(r.toObject()["id"].toString());
+        EXPECT_EQ(ids.count(id), c.NextSaid.isEmpty() ? 0u : 1u);
+    }
 }
 
 // Two programs storing records at once: every record there, none twice.

@@ -11,12 +11,21 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <gmock/gmock.h>
+#include <memory>
 #include <set>
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -432,6 +441,8 @@ TEST_P(ResultsDbTest, SampleTextSearchAfterMigrationFromVersionTwoIsLiteral) {
             test.Sql(QString("DROP TRIGGER records_sample_%1").arg(trigger));
         test.Sql("DROP TABLE records_sample_text");
     }
+    for (const char* column : {"target", "reason", "failed_ms", "set_aside"}) // and without version 4's
+        test.Sql(QString("ALTER TABLE outbox DROP COLUMN %1").arg(column));
     test.Sql("UPDATE schema_version SET version = 2");
 
     ResultsDb db(test.Location());
@@ -669,6 +680,455 @@ TEST_P(ResultsDbTest, TheNextRecordDeliversTheWaitingOnes) {
     EXPECT_EQ(server.Count({}), 4);
     for (const ResultRecord& r : waiting)
         EXPECT_EQ(server.Find(r.Id), r);
+}
+
+// ---- storing never loses a record ----
+
+// A second connection to a test database, on a thread of its own, holding
+// the table of records locked (LOCK TABLE in an open transaction) until it
+// ends; with `terminate`, it ends every connection that waits for that lock,
+// as a server going down midway would.
+class TableLock {
+  public:
+    TableLock(const ResultsLocation& where, bool terminate) {
+        std::promise<bool> locked;
+        std::future<bool> held = locked.get_future();
+        thread_ = std::thread([this, where, terminate, locked = std::move(locked)]() mutable {
+            const QString name = "test-lock-" + QUuid::createUuid().toString();
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+                db.setHostName(where.Host);
+                db.setPort(where.Port);
+                db.setUserName(where.User);
+                db.setDatabaseName(where.Database);
+                QSqlQuery q(db);
+                locked.set_value(db.open() && q.exec("BEGIN") &&
+                                 q.exec("LOCK TABLE records IN ACCESS EXCLUSIVE MODE"));
+                while (!release_) {
+                    // pg_stat_activity as it is now, not as this transaction first saw it
+                    if (terminate && q.exec("SELECT pg_stat_clear_snapshot()") &&
+                        q.exec(
+                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                            "current_database() AND pid <> pg_backend_pid() AND wait_event_type = 'Lock'") &&
+                        q.next() && q.value(0).toBool())
+                        terminated_ = true;
+                    QThread::msleep(20);
+                }
+                q.exec("ROLLBACK");
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        held_ = held.get();
+    }
+    ~TableLock() {
+        release_ = true;
+        thread_.join();
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    bool Held() const { return held_; }
+    bool Terminated() const { return terminated_; }
+
+  private:
+    std::thread thread_;
+    std::atomic<bool> release_{false}, terminated_{false};
+    bool held_ = false;
+};
+
+// The time limits in force while it lives.
+class TimeLimitsFor {
+  public:
+    explicit TimeLimitsFor(const ResultsTimeLimits& limits) { SetResultsTimeLimits(limits); }
+    ~TimeLimitsFor() { SetResultsTimeLimits(saved_); }
+    TimeLimitsFor(const TimeLimitsFor&) = delete;
+    TimeLimitsFor& operator=(const TimeLimitsFor&) = delete;
+
+  private:
+    ResultsTimeLimits saved_ = ResultsTimeLimitsInUse();
+};
+
+// A text no compression shortens: some kB of random letters.
+QString RandomText(int length) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    return text;
+}
+
+ResultRecord RecordOf(const char* name) {
+    ResultRecord r = FullRecord();
+    r.Sample = name;
+    r.SourceHash = ContentHash(name);
+    r.Spectrum = QByteArray("spectrum of ") + name;
+    return r;
+}
+
+ResultsLocation OutboxOf(const TestDatabase& test) {
+    ResultsLocation box;
+    box.Path = test.Location().OutboxPath;
+    return box;
+}
+
+// A fault between the program and the server, set up before a store; the
+// record is the store's, `where` the location it stores to. What Arrange
+// returns lasts while the store runs.
+struct StoreFault {
+    const char* Name;
+    std::function<std::shared_ptr<void>(TestDatabase&, ResultsLocation& where, ResultRecord& r)> Arrange;
+    std::function<void(TestDatabase&)> Undo; // none: the fault is the record's
+    const char* Reason;                      // what the message names
+};
+
+std::vector<StoreFault> StoreFaults() {
+    return {
+        {"content the server refuses (a sample name too long for its index)",
+         [](TestDatabase&, ResultsLocation&, ResultRecord& r) {
+             r.Sample = RandomText(20000);
+             return std::shared_ptr<void>();
+         },
+         nullptr, "index row"},
+        {"the connection ended midway",
+         [](TestDatabase& test, ResultsLocation&, ResultRecord&) {
+             auto lock = std::make_shared<TableLock>(test.Location(), true);
+             EXPECT_TRUE(lock->Held());
+             return std::static_pointer_cast<void>(lock);
+         },
+         [](TestDatabase&) {}, "terminating connection"},
+        {"a role without the right to insert",
+         [](TestDatabase& test, ResultsLocation& where, ResultRecord&) {
+             where.User = "reader_" + test.Location().Database;
+             test.Sql("CREATE ROLE " + where.User + " LOGIN");
+             test.Sql("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + where.User);
+             return std::shared_ptr<void>();
+         },
+         [](TestDatabase& test) {
+             test.Sql("GRANT INSERT ON records, record_spectra TO reader_" + test.Location().Database);
+         },
+         "permission denied"},
+        {"a read-only database",
+         [](TestDatabase& test, ResultsLocation&, ResultRecord&) {
+             TestDatabase::Admin("ALTER DATABASE " + test.Location().Database +
+                                 " SET default_transaction_read_only = on");
+             return std::shared_ptr<void>();
+         },
+         [](TestDatabase& test) {
+             TestDatabase::Admin("ALTER DATABASE " + test.Location().Database +
+                                 " RESET default_transaction_read_only");
+         },
+         "read-only transaction"},
+        {"a schema made by a newer program",
+         [](TestDatabase& test, ResultsLocation&, ResultRecord&) {
+             test.Sql("UPDATE schema_version SET version = 99");
+             return std::shared_ptr<void>();
+         },
+         [](TestDatabase& test) {
+             test.Sql(QString("UPDATE schema_version SET version = %1").arg(ResultsDb::kSchemaVersion));
+         },
+         "newer than this program knows"},
+        {"a statement past the time limit",
+         [](TestDatabase& test, ResultsLocation&, ResultRecord&) {
+             test.Sql("CREATE FUNCTION slow_insert() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(5); RETURN "
+                      "NEW; END $$ LANGUAGE plpgsql");
+             test.Sql("CREATE TRIGGER slow_insert BEFORE INSERT ON records FOR EACH ROW EXECUTE FUNCTION "
+                      "slow_insert()");
+             ResultsTimeLimits shortStatement = ResultsTimeLimitsInUse();
+             shortStatement.StatementMs = 300;
+             return std::static_pointer_cast<void>(std::make_shared<TimeLimitsFor>(shortStatement));
+         },
+         [](TestDatabase& test) { test.Sql("DROP TRIGGER slow_insert ON records"); }, "statement timeout"},
+        {"a lock held past the time limit",
+         [](TestDatabase& test, ResultsLocation&, ResultRecord&) {
+             ResultsTimeLimits shortLock = ResultsTimeLimitsInUse();
+             shortLock.LockMs = 300;
+             struct Held {
+                 Held(const ResultsLocation& where, const ResultsTimeLimits& l)
+                     : limits(l), lock(where, false) {}
+                 TimeLimitsFor limits;
+                 TableLock lock;
+             };
+             auto held = std::make_shared<Held>(test.Location(), shortLock);
+             EXPECT_TRUE(held->lock.Held());
+             return std::static_pointer_cast<void>(held);
+         },
+         [](TestDatabase&) {}, "lock timeout"},
+    };
+}
+
+// Each fault asks the same: is the record kept (on the server, else in the
+// outbox), does the message name the reason, and is everything else as it
+// was: the server's records, a record waiting for another database, and the
+// next store, which delivers the record once the fault is gone (one the
+// server refused stays set aside and blocks nothing).
+TEST(ResultsStoreFaults, EveryFaultKeepsTheRecordAndSaysWhy) {
+    if (TestPgUrl().isEmpty()) GTEST_SKIP() << "the faults are a server's";
+    for (const StoreFault& fault : StoreFaults()) {
+        SCOPED_TRACE(fault.Name);
+        TestDatabase test(Backend::PostgreSQL);
+        const ResultRecord earlier = RecordOf("earlier");
+        ASSERT_TRUE(ResultsDb(test.Location()).Insert(earlier));
+        const ResultRecord elsewhere = RecordOf("elsewhere");
+        const QString elsewhereUrl = "postgresql://quarvex@127.0.0.1:1/elsewhere";
+        ASSERT_TRUE(ResultsDb(OutboxOf(test)).KeepInOutbox(elsewhere, elsewhereUrl, "away", false));
+
+        ResultsLocation where = test.Location();
+        ResultRecord r = RecordOf("faulted");
+        StoreOutcome o;
+        {
+            const std::shared_ptr<void> during = fault.Arrange(test, where, r);
+            o = ResultsStore(where).Add(r);
+        }
+        const bool setAside = !fault.Undo;
+        // kept, verbatim
+        EXPECT_TRUE(o.Added);
+        EXPECT_TRUE(o.Waiting);
+        EXPECT_EQ(o.SetAside, setAside);
+        EXPECT_EQ(ResultsDb(OutboxOf(test)).Find(r.Id, RecordTable::Outbox), r);
+        // the message names the reason and the database
+        const std::string message = (setAside ? o.Refusal : o.Problem).toStdString();
+        EXPECT_THAT(message, testing::HasSubstr(fault.Reason));
+        EXPECT_THAT(message, testing::HasSubstr(where.Url().toStdString()));
+        EXPECT_THAT(message, testing::Not(testing::HasSubstr("\n"))); // one line for the log
+        EXPECT_EQ(o.WaitingCount, setAside ? 0 : 1);
+        EXPECT_EQ(o.SetAsideCount, setAside ? 1 : 0);
+        EXPECT_EQ(o.Refused, setAside ? 1 : 0);
+        EXPECT_EQ(o.ElsewhereCount, 1);
+
+        if (fault.Undo) fault.Undo(test);
+        const ResultRecord next = RecordOf("next");
+        const StoreOutcome after = ResultsStore(where).Add(next);
+        EXPECT_FALSE(after.Waiting);
+        EXPECT_EQ(after.Delivered, setAside ? 0 : 1);
+        EXPECT_EQ(after.WaitingCount, 0);
+        EXPECT_EQ(after.SetAsideCount, setAside ? 1 : 0);
+        EXPECT_EQ(after.ElsewhereCount, 1);
+        ResultsDb server(test.Location());
+        EXPECT_EQ(server.Find(earlier.Id), earlier);
+        EXPECT_EQ(server.Find(next.Id), next);
+        if (setAside) {
+            EXPECT_FALSE(server.Find(r.Id));
+        } else {
+            EXPECT_EQ(server.Find(r.Id), r);
+        }
+        EXPECT_EQ(server.Count({}), setAside ? 2 : 3);
+        ResultsDb box(OutboxOf(test));
+        EXPECT_EQ(box.Find(elsewhere.Id, RecordTable::Outbox), elsewhere);
+        EXPECT_EQ(box.Count({}, RecordTable::Outbox), setAside ? 2 : 1);
+    }
+}
+
+// Records queued before the check of their texts, or refused by the server
+// on their way: each is set aside with the server's reason, and the records
+// behind them are delivered all the same.
+TEST(ResultsStoreFaults, ARefusedWaitingRecordBlocksNothing) {
+    if (TestPgUrl().isEmpty()) GTEST_SKIP() << "only a server refuses";
+    TestDatabase test(Backend::PostgreSQL);
+    ResultRecord nul = RecordOf("nul");
+    nul.Sample = QString("disc ") + QChar(0) + "7";
+    ResultRecord tooLong = RecordOf("too long");
+    tooLong.Sample = RandomText(20000);
+    ResultRecord good = RecordOf("good");
+    // delivered oldest first
+    nul.TimeMs = 1;
+    good.TimeMs = 2;
+    tooLong.TimeMs = 3;
+    {
+        ResultsDb box(OutboxOf(test));
+        for (const ResultRecord* r : std::initializer_list<const ResultRecord*>{&nul, &good, &tooLong})
+            ASSERT_TRUE(box.KeepInOutbox(*r, test.Url(), "cannot reach the server", false));
+    }
+    const ResultRecord next = RecordOf("next");
+    const StoreOutcome o = ResultsStore(test.Location()).Add(next);
+    EXPECT_FALSE(o.Waiting);
+    EXPECT_EQ(o.Delivered, 1) << o.Problem.toStdString();
+    EXPECT_EQ(o.Refused, 2);
+    EXPECT_EQ(o.SetAsideCount, 2);
+    EXPECT_EQ(o.WaitingCount, 0);
+    EXPECT_THAT(o.Refusal.toStdString(), testing::HasSubstr("index row"));
+    ResultsDb server(test.Location());
+    EXPECT_EQ(server.Count({}), 2);
+    EXPECT_EQ(server.Find(good.Id), good);
+    EXPECT_EQ(server.Find(next.Id), next);
+    // set aside with their reasons, not tried again
+    ResultsDb box(OutboxOf(test));
+    EXPECT_EQ(box.Find(nul.Id, RecordTable::Outbox), nul);
+    EXPECT_EQ(ResultsDb(test.Location()).Count({.SampleText = "disc "}), 0);
+    EXPECT_EQ(box.Find(tooLong.Id, RecordTable::Outbox), tooLong);
+    EXPECT_TRUE(box.WaitingIds(test.Url(), 10).empty());
+    EXPECT_EQ(ResultsStore(test.Location()).DeliverWaiting().Refused, 0);
+}
+
+// Texts with control characters other than tab are refused before they
+// reach a database, naming the field; nothing is stored, nothing waits.
+TEST_P(ResultsDbTest, ARecordWithAControlCharacterIsRefusedNamingTheField) {
+    const struct {
+        QString ResultRecord::*Field;
+        QString Text;
+        const char* Message;
+    } cases[] = {
+        {&ResultRecord::Sample, QString("disc ") + QChar(0) + "7",
+         "the sample \"disc ?7\" holds the control character U+0000"},
+        {&ResultRecord::Notes, "two\nlines", "the notes \"two?lines\" holds the control character U+000A"},
+        {&ResultRecord::Operator, "\x1b[31mred",
+         "the operator \"?[31mred\" holds the control character U+001B"},
+        {&ResultRecord::Source, "/data/x\x7f.txt",
+         "the source \"/data/x?.txt\" holds the control character U+007F"},
+    };
+    ResultsStore store(test.Location());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        ResultRecord r = RecordOf("controlled");
+        r.*c.Field = c.Text;
+        try {
+            store.Add(r);
+            ADD_FAILURE() << "stored";
+        } catch (const ResultsError& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.Message));
+        }
+    }
+    ResultRecord tab = RecordOf("tab");
+    tab.Notes = "column\tcolumn";
+    EXPECT_TRUE(store.Add(tab).Added);
+    ResultsDb db(test.Location());
+    EXPECT_EQ(db.Count({}), 1);
+    EXPECT_EQ(db.Find(tab.Id), tab);
+    EXPECT_EQ(store.Waiting(), 0);
+    if (GetParam() == Backend::PostgreSQL) {
+        EXPECT_FALSE(QFile::exists(test.Location().OutboxPath));
+    }
+}
+
+// A record waits for the database it was meant for: stored to another one,
+// it is not delivered there, and it arrives where it belongs once that
+// database is there.
+TEST(ResultsStoreFaults, WaitingRecordsGoOnlyToTheirDatabase) {
+    if (TestPgUrl().isEmpty()) GTEST_SKIP() << "only a server's records wait";
+    TestDatabase test(Backend::PostgreSQL);
+    ResultsLocation mistyped = test.Location();
+    mistyped.Database += "x";
+    const ResultRecord meant = RecordOf("meant for x");
+    const StoreOutcome away = ResultsStore(mistyped).Add(meant);
+    EXPECT_TRUE(away.Waiting);
+    EXPECT_THAT(away.Problem.toStdString(), testing::HasSubstr("does not exist"));
+
+    const ResultRecord other = RecordOf("other");
+    const StoreOutcome o = ResultsStore(test.Location()).Add(other);
+    EXPECT_FALSE(o.Waiting);
+    EXPECT_EQ(o.Delivered, 0);
+    EXPECT_EQ(o.WaitingCount, 0);
+    EXPECT_EQ(o.ElsewhereCount, 1);
+    EXPECT_EQ(ResultsStore(test.Location()).Deliver(), 0);
+    {
+        ResultsDb db(test.Location());
+        EXPECT_EQ(db.Count({}), 1);
+        EXPECT_FALSE(db.Find(meant.Id));
+    }
+    EXPECT_EQ(ResultsStore(mistyped).Waiting(), 1);
+
+    TestDatabase::Admin("CREATE DATABASE " + mistyped.Database);
+    auto drop =
+        qScopeGuard([&] { TestDatabase::Admin("DROP DATABASE " + mistyped.Database + " WITH (FORCE)"); });
+    const StoreOutcome delivered = ResultsStore(mistyped).DeliverWaiting();
+    EXPECT_EQ(delivered.Delivered, 1);
+    EXPECT_EQ(delivered.WaitingCount, 0);
+    EXPECT_EQ(ResultsDb(mistyped).Find(meant.Id), meant);
+}
+
+// An outbox file of schema version 3 (before records named their database):
+// it opens, and its records go to the next PostgreSQL database stored to.
+TEST(ResultsStoreFaults, AnOutboxOfVersionThreeIsDeliveredAsBefore) {
+    if (TestPgUrl().isEmpty()) GTEST_SKIP() << "only a server's records wait";
+    TestDatabase test(Backend::PostgreSQL);
+    const ResultRecord queued = RecordOf("queued");
+    ASSERT_TRUE(ResultsDb(OutboxOf(test)).Insert(queued, RecordTable::Outbox));
+    for (const char* column : {"target", "reason", "failed_ms", "set_aside"}) // as version 3 made it
+        TestDatabase::SqlAt(OutboxOf(test), QString("ALTER TABLE outbox DROP COLUMN %1").arg(column));
+    TestDatabase::SqlAt(OutboxOf(test), "UPDATE schema_version SET version = 3");
+
+    EXPECT_EQ(ResultsStore(test.Location()).Waiting(), 1);
+    const ResultRecord next = RecordOf("next");
+    const StoreOutcome o = ResultsStore(test.Location()).Add(next);
+    EXPECT_EQ(o.Delivered, 1);
+    EXPECT_EQ(o.WaitingCount, 0);
+    ResultsDb server(test.Location());
+    EXPECT_EQ(server.Find(queued.Id), queued);
+    EXPECT_EQ(server.Find(next.Id), next);
+    EXPECT_EQ(TestDatabase::SqlAt(OutboxOf(test), "SELECT MAX(version) FROM schema_version").toInt(),
+              ResultsDb::kSchemaVersion);
+}
+
+// The outbox's own bookkeeping: each record waits for its database with the
+// reason it waits; one set aside is no longer handed out for delivery; one
+// queued without a database waits for any until it is set aside for one.
+TEST(ResultsOutbox, EachRecordWaitsForItsDatabaseWithItsReason) {
+    QTemporaryDir dir;
+    ResultsLocation where;
+    where.Path = dir.path() + "/outbox.sqlite";
+    ResultsDb box(where);
+    const QString a = "postgresql://lab@db:5432/a", b = "postgresql://lab@db:5432/b";
+    std::vector<ResultRecord> r(3, FullRecord());
+    for (int i = 0; i < 3; ++i) {
+        r[i].Id = NewRecordId();
+        r[i].TimeMs = i + 1;
+        r[i].SourceHash = ContentHash(r[i].Id.toUtf8());
+    }
+    ASSERT_TRUE(box.Insert(r[0], RecordTable::Outbox)); // queued before records named their database
+    ASSERT_TRUE(box.KeepInOutbox(r[1], a, "cannot reach a", false));
+    ASSERT_TRUE(box.KeepInOutbox(r[2], b, "cannot reach b", false));
+    EXPECT_FALSE(box.KeepInOutbox(r[1], a, "a lost the connection", false)); // there already: a new reason
+    EXPECT_EQ(box.Find(r[1].Id, RecordTable::Outbox), r[1]);
+    EXPECT_EQ(box.WaitingIds(a, 10), (std::vector<QString>{r[0].Id, r[1].Id}));
+    EXPECT_EQ(box.WaitingIds(a, 1), std::vector<QString>{r[0].Id});
+    OutboxSummary s = box.SummarizeOutbox(a);
+    EXPECT_EQ(std::tuple(s.Waiting, s.SetAside, s.Elsewhere, s.Reason),
+              std::tuple(2, 0, 1, QString("a lost the connection")));
+
+    box.NoteOutboxFailure(r[0].Id, a, "a refused it", true);
+    box.NoteOutboxFailure(r[2].Id, b, "b timed out", false);
+    EXPECT_EQ(box.WaitingIds(a, 10), std::vector<QString>{r[1].Id});
+    EXPECT_EQ(box.WaitingIds(b, 10), std::vector<QString>{r[2].Id}); // set aside for a, not waiting for b
+    s = box.SummarizeOutbox(a);
+    EXPECT_EQ(std::tuple(s.Waiting, s.SetAside, s.Elsewhere), std::tuple(1, 1, 1));
+    s = box.SummarizeOutbox(b);
+    EXPECT_EQ(std::tuple(s.Waiting, s.SetAside, s.Elsewhere, s.Reason),
+              std::tuple(1, 0, 1, QString("b timed out")));
+    EXPECT_EQ(box.Count({}, RecordTable::Outbox), 3);
+}
+
+// An SQLite file another program keeps locked past the busy time-out: the
+// store says so, naming the file (there is no outbox for a file), and leaves
+// it as it was; once the lock is gone, the record is stored.
+TEST(ResultsSQLite, AFileLockedPastTheTimeLimitIsNamedAndLeftAsItWas) {
+    QTemporaryDir dir;
+    ResultsLocation where;
+    where.Path = dir.path() + "/results.sqlite";
+    const ResultRecord earlier = RecordOf("earlier");
+    ASSERT_TRUE(ResultsDb(where).Insert(earlier));
+    ResultsTimeLimits shortBusy = ResultsTimeLimitsInUse();
+    shortBusy.SQLiteBusyMs = 300;
+    const TimeLimitsFor limits(shortBusy);
+    const ResultRecord r = RecordOf("locked out");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "test-other-writer");
+        other.setDatabaseName(where.Path);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        try {
+            ResultsStore(where).Add(r);
+            ADD_FAILURE() << "stored past the lock";
+        } catch (const ResultsError& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(where.Path.toStdString()));
+            EXPECT_THAT(e.what(), testing::HasSubstr("locked"));
+        }
+        q.exec("ROLLBACK");
+    }
+    QSqlDatabase::removeDatabase("test-other-writer");
+    ResultsDb db(where);
+    EXPECT_EQ(db.Count({}), 1);
+    EXPECT_EQ(db.Find(earlier.Id), earlier);
+    EXPECT_TRUE(ResultsStore(where).Add(r).Added);
+    EXPECT_EQ(db.Find(r.Id), r);
 }
 
 TEST(ResultsSQLite, ADamagedFileIsNamedAndLeftAsItIs) {

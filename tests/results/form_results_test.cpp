@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <gmock/gmock.h>
 #include <iostream>
@@ -147,9 +148,84 @@ TEST_P(ResultsWindow, ADatabaseTheProgramCannotUseIsLoggedAndTheProtocolGoesOn) 
     ASSERT_EQ(Log().size(), 1);
     EXPECT_THAT(Log()[0].toStdString(), testing::StartsWith("Results database: "));
     EXPECT_THAT(Log()[0].toStdString(), testing::HasSubstr("newer than this program knows"));
-    EXPECT_THAT(Log()[0].toStdString(), testing::EndsWith("the record was not stored."));
     test.Sql(QString("UPDATE schema_version SET version = %1").arg(ResultsDb::kSchemaVersion));
     EXPECT_EQ(ResultsDb(test.Location()).Count({}), 0);
+    if (GetParam() == Backend::SQLite) {
+        EXPECT_THAT(Log()[0].toStdString(), testing::EndsWith("the record was not stored."));
+        return;
+    }
+    // a server's record waits in the outbox meanwhile, and the next one takes it along
+    EXPECT_THAT(Log()[0].toStdString(),
+                testing::StartsWith("Results database: 1 record waits for the server ("));
+    ui->Memo2->clear();
+    AddMeasuredData();
+    EXPECT_EQ(Log(), QStringList{"Results database: 1 waiting record delivered."});
+    EXPECT_EQ(ResultsDb(test.Location()).Count({}), 2);
+}
+
+// Faults of a server while "Add Measured Data" stores: the protocol goes on,
+// the log names the reason, the record waits in the outbox (or, refused for
+// its content, is set aside there), and the next record is stored all the
+// same, taking a waiting one along.
+TEST_P(ResultsWindow, AServerFaultKeepsTheRecordAndTheLogSaysWhy) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "the faults are a server's";
+    TestDatabase test(GetParam());
+    UseDatabase(test.Url());
+    QString tooLong; // a sample name too long for the server's index
+    for (int i = 0; i < 20000; ++i)
+        tooLong += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    const QString readOnly =
+        "ALTER DATABASE " + test.Location().Database + " SET default_transaction_read_only = on";
+    const QString writable =
+        "ALTER DATABASE " + test.Location().Database + " RESET default_transaction_read_only";
+    const struct {
+        const char* Name;
+        QString Sample, ArrangeSql, UndoSql;
+        std::vector<std::string> Logged;
+        QStringList NextLogged;
+    } cases[] = {
+        {"a read-only database",
+         "A",
+         readOnly,
+         writable,
+         {"Results database: 1 record waits for the server (", "read-only transaction"},
+         {"Results database: 1 waiting record delivered."}},
+        {"content the server refuses",
+         tooLong,
+         {},
+         {},
+         {"Results database: the server refused the record (", "index row",
+          "it is set aside in the local outbox. 1 set aside in all."},
+         {}},
+    };
+    qint64 stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui->Memo2->clear();
+        ui->Edit4->setText(c.Sample);
+        if (!c.ArrangeSql.isEmpty()) TestDatabase::Admin(c.ArrangeSql);
+        const QStringList protocol = AddMeasuredData();
+        EXPECT_EQ(protocol.back(), ExpectedLine());
+        ASSERT_EQ(Log().size(), 1);
+        for (const std::string& logged : c.Logged)
+            EXPECT_THAT(Log()[0].toStdString(), testing::HasSubstr(logged));
+        if (!c.UndoSql.isEmpty()) TestDatabase::Admin(c.UndoSql);
+        EXPECT_EQ(ResultsDb(test.Location()).Count({}), stored);
+        ui->Memo2->clear();
+        ui->Edit4->setText("A");
+        AddMeasuredData();
+        EXPECT_EQ(Log(), c.NextLogged);
+        stored += 1 + c.NextLogged.size();
+        EXPECT_EQ(ResultsDb(test.Location()).Count({}), stored);
+    }
+    // the record set aside is the one left in the outbox; the later tests find it empty
+    ResultsLocation box;
+    box.Path = DefaultResultsPath();
+    ResultsDb outbox(box);
+    const std::vector<ResultRecord> left = outbox.Query({}, 10, 0, RecordTable::Outbox);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Sample, tooLong);
+    EXPECT_TRUE(outbox.Remove(left[0].Id, RecordTable::Outbox));
 }
 
 TEST_P(ResultsWindow, RecordWaitsWhileTheServerIsAwayAndArrivesOnce) {
