@@ -181,18 +181,24 @@ QString Where(const ResultsFilter& f, bool postgres, QVariantList& values,
     return parts.isEmpty() ? QString() : " WHERE " + parts.join(" AND ");
 }
 
-QString CreateTable(const QString& name, bool postgres) {
-    QStringList columns{"id TEXT PRIMARY KEY", "time_ms BIGINT NOT NULL"};
-    for (const RecordField& f : RecordFields()) {
-        const bool text = std::holds_alternative<QString ResultRecord::*>(f.Member) ||
-                          std::holds_alternative<std::optional<RecordVerdict> ResultRecord::*>(f.Member);
-        const bool whole = std::holds_alternative<std::optional<int> ResultRecord::*>(f.Member);
-        columns << ColumnName(f) + (text ? " TEXT" : whole ? " INTEGER" : " DOUBLE PRECISION");
-    }
-    columns << "verdict TEXT"
-            << "source TEXT"
-            << "source_hash TEXT UNIQUE" << QString("spectrum ") + (postgres ? "BYTEA" : "BLOB");
-    return "CREATE TABLE " + name + " (" + columns.join(", ") + ")";
+// A table of records as version 0 made it. Written out, not derived from
+// RecordFields(): a field added later comes with a step of its own, and a
+// new database goes through the same steps as an old one.
+QString CreateTableV0(const QString& name, bool postgres) {
+    return "CREATE TABLE " + name +
+           " (id TEXT PRIMARY KEY, time_ms BIGINT NOT NULL, station TEXT, operator TEXT, material TEXT, "
+           "sample TEXT, notes TEXT, type TEXT, c_nominal_nf DOUBLE PRECISION, c_tolerance_nf DOUBLE "
+           "PRECISION, tan_delta_nominal_e4 DOUBLE PRECISION, tan_delta_tolerance_e4 DOUBLE PRECISION, "
+           "keff_nominal_percent DOUBLE PRECISION, keff_tolerance_percent DOUBLE PRECISION, mode TEXT, "
+           "shape TEXT, distance_mm DOUBLE PRECISION, area_mm2 DOUBLE PRECISION, spot_khz DOUBLE PRECISION, "
+           "c_nf DOUBLE PRECISION, tan_delta_e4 DOUBLE PRECISION, eps_rel DOUBLE PRECISION, fmin_khz DOUBLE "
+           "PRECISION, fmax_khz DOUBLE PRECISION, zmin_ohm DOUBLE PRECISION, keff_percent DOUBLE PRECISION, "
+           "kmode_percent DOUBLE PRECISION, qmech DOUBLE PRECISION, verdict_c TEXT, verdict_tan_delta TEXT, "
+           "verdict_keff TEXT, averaging INTEGER, osc_level_v DOUBLE PRECISION, bias_v DOUBLE PRECISION, "
+           "fit_r1_ohm DOUBLE PRECISION, fit_l1_h DOUBLE PRECISION, fit_c1_f DOUBLE PRECISION, fit_c0_f "
+           "DOUBLE PRECISION, fit_fs_khz DOUBLE PRECISION, fit_fp_khz DOUBLE PRECISION, verdict TEXT, source "
+           "TEXT, source_hash TEXT UNIQUE, spectrum " +
+           (postgres ? "BYTEA" : "BLOB") + ")";
 }
 
 // Schema steps: step i takes the schema from version i to i + 1.
@@ -201,8 +207,8 @@ QStringList SchemaStep(int from, bool postgres) {
         return {
             "CREATE TABLE schema_version (version INTEGER NOT NULL)",
             "INSERT INTO schema_version (version) VALUES (0)",
-            CreateTable("records", postgres),
-            CreateTable("outbox", postgres),
+            CreateTableV0("records", postgres),
+            CreateTableV0("outbox", postgres),
             "CREATE INDEX records_time ON records (time_ms)",
             // covers the statistics of a type (and time range): no table reads
             "CREATE INDEX records_type_time ON records (type, time_ms, keff_percent, c_nf, tan_delta_e4, "
@@ -241,8 +247,10 @@ QStringList SchemaStep(int from, bool postgres) {
     // Each waiting record names the database it waits for, why it waits
     // (the newest failure and its time) and whether the server refused it
     // for its content, which sets it aside. Records from before have none:
-    // they go to the next PostgreSQL database stored to.
-    if (from == 3)
+    // they go to the next PostgreSQL database stored to. The outbox is the
+    // station's SQLite file's: a server has nothing to change (see
+    // ResultsDb::TargetSchemaVersion).
+    if (from == 3 && !postgres)
         return {
             "ALTER TABLE outbox ADD COLUMN target TEXT",
             "ALTER TABLE outbox ADD COLUMN reason TEXT",
@@ -394,6 +402,10 @@ bool ResultsDb::TableExists(const QString& name) {
     return q.next();
 }
 
+int ResultsDb::TargetSchemaVersion(bool postgres) {
+    return postgres ? kPostgresSchemaVersion : kSchemaVersion;
+}
+
 int ResultsDb::SchemaVersion() {
     if (!TableExists("schema_version")) return 0;
     QSqlQuery q = Run("SELECT MAX(version) FROM schema_version");
@@ -443,7 +455,8 @@ void ResultsDb::SetUpSchema() {
         // spilled into a temporary file, written page by page on every insert.
         Run("PRAGMA temp_store=MEMORY");
     }
-    if (version == kSchemaVersion) return;
+    const int target = TargetSchemaVersion(postgres);
+    if (version >= target) return;
     // One program at a time creates or migrates.
     if (postgres) {
         Begin();
@@ -456,12 +469,16 @@ void ResultsDb::SetUpSchema() {
     try {
         version = SchemaVersion();
         refuseNewer(version);
-        for (; version < kSchemaVersion; ++version) {
+        if (version >= target) { // another program did it meanwhile
+            postgres ? Commit() : void(Run("COMMIT"));
+            return;
+        }
+        for (; version < target; ++version) {
             for (const QString& sql : SchemaStep(version, postgres))
                 Run(sql);
             RunOptional(OptionalSchemaStep(version, postgres));
         }
-        Run("UPDATE schema_version SET version = ?", {kSchemaVersion});
+        Run("UPDATE schema_version SET version = ?", {target});
         postgres ? Commit() : void(Run("COMMIT"));
     } catch (...) {
         postgres ? Rollback() : void(QSqlQuery(db_).exec("ROLLBACK"));

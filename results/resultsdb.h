@@ -70,6 +70,13 @@ struct OutboxSummary {
 class ResultsDb {
   public:
     static constexpr int kSchemaVersion = 4;
+    // A PostgreSQL server stays at the last version that changed it: version
+    // 4 changed the outbox of the station's SQLite file only, so stations
+    // not yet upgraded go on storing to a server this program opened.
+    static constexpr int kPostgresSchemaVersion = 3;
+    // The version this program brings a new or older database to; a newer
+    // one (up to kSchemaVersion) is used as it is.
+    static int TargetSchemaVersion(bool postgres);
     // At most this many bytes of spectra go into one statement (one spectrum
     // at least): with PostgreSQL's driver they travel as text, twice as long.
     static constexpr qsizetype kSpectrumBytesPerStatement = 2 * 1024 * 1024;

@@ -127,7 +127,8 @@ TEST_P(ResultsDbTest, AVersionOneDatabaseKeepsEveryRecordAndSpectrum) {
     test.Sql(SchemaV1Insert("outbox"), SchemaV1InsertValues(waiting));
 
     ResultsDb db(test.Location());
-    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(), ResultsDb::kSchemaVersion);
+    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(),
+              ResultsDb::TargetSchemaVersion(test.Kind() == Backend::PostgreSQL));
     for (const ResultRecord& r : records)
         EXPECT_EQ(db.Find(r.Id), r) << r.Id.toStdString();
     EXPECT_EQ(db.Find(waiting.Id, RecordTable::Outbox), waiting);
@@ -142,6 +143,37 @@ TEST_P(ResultsDbTest, AVersionOneDatabaseKeepsEveryRecordAndSpectrum) {
     EXPECT_FALSE(db.Find(large.Id));
     ASSERT_TRUE(db.Insert(again));
     EXPECT_EQ(db.Find(again.Id), again);
+}
+
+// A new database and one of version 1 migrated have the same tables,
+// columns and indexes: every step is fixed text, the first one too.
+TEST_P(ResultsDbTest, ANewSchemaEqualsAMigratedOne) {
+    const bool postgres = test.Kind() == Backend::PostgreSQL;
+    const auto schema = [&](TestDatabase& db) {
+        const QString columns =
+            postgres ? "SELECT string_agg(table_name || '.' || column_name || ' ' || data_type, ', ' "
+                       "ORDER BY table_name, ordinal_position) FROM information_schema.columns "
+                       "WHERE table_schema = current_schema()"
+                     : "SELECT group_concat(t.name || '.' || c.name || ' ' || c.type, ', ') FROM "
+                       "(SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name) t, "
+                       "pragma_table_info(t.name) c";
+        const QString indexes = postgres
+                                    ? "SELECT string_agg(indexdef, '; ' ORDER BY indexname) FROM pg_indexes "
+                                      "WHERE schemaname = current_schema()"
+                                    : "SELECT group_concat(sql, '; ') FROM (SELECT sql FROM sqlite_master "
+                                      "WHERE type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
+        return QStringList{db.Value(columns).toString(), db.Value(indexes).toString(),
+                           db.Value("SELECT MAX(version) FROM schema_version").toString()};
+    };
+    TestDatabase fresh(GetParam());
+    { ResultsDb made(fresh.Location()); }
+    for (const QString& sql : SchemaV1(postgres))
+        test.Sql(sql);
+    { ResultsDb migrated(test.Location()); }
+    const QStringList a = schema(fresh), b = schema(test);
+    ASSERT_FALSE(a[0].isEmpty());
+    EXPECT_TRUE(a[0].contains("records.fit_fp_khz")) << a[0].toStdString();
+    EXPECT_EQ(a, b);
 }
 
 TEST_P(ResultsDbTest, AMigrationThatFailsLeavesTheDatabaseAsItWas) {
@@ -441,12 +473,14 @@ TEST_P(ResultsDbTest, SampleTextSearchAfterMigrationFromVersionTwoIsLiteral) {
             test.Sql(QString("DROP TRIGGER records_sample_%1").arg(trigger));
         test.Sql("DROP TABLE records_sample_text");
     }
-    for (const char* column : {"target", "reason", "failed_ms", "set_aside"}) // and without version 4's
-        test.Sql(QString("ALTER TABLE outbox DROP COLUMN %1").arg(column));
+    if (!postgres) // and without version 4's, which a server never gets
+        for (const char* column : {"target", "reason", "failed_ms", "set_aside"})
+            test.Sql(QString("ALTER TABLE outbox DROP COLUMN %1").arg(column));
     test.Sql("UPDATE schema_version SET version = 2");
 
     ResultsDb db(test.Location());
-    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(), ResultsDb::kSchemaVersion);
+    EXPECT_EQ(test.Value("SELECT MAX(version) FROM schema_version").toInt(),
+              ResultsDb::TargetSchemaVersion(test.Kind() == Backend::PostgreSQL));
     if (postgres) { // the test cluster has the extension: the index is there
         EXPECT_EQ(
             test.Value("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'records_sample_trgm'").toInt(), 1);
