@@ -132,5 +132,8 @@ ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts, Q
                                       {&r.Operator, texts.Operator},
                                       {&r.Notes, texts.Notes}})
         if (!text.isNull()) *field = text;
+    // a damaged file's infinite C, a text with a line break: named here with the file
+    if (const QString problem = RecordProblem(r); !problem.isEmpty())
+        throw RecordFileError(fileName.toStdString() + ": " + problem.toStdString());
     return r;
 }

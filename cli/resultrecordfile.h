@@ -30,5 +30,7 @@ class RecordFileError : public std::runtime_error {
 // from the spot point where there is one, the resonance's results missing
 // where its search is refused.
 // A data table without rows (a text of something else, or one cut short in
-// its header) holds no measurement: it is refused, naming its last line.
+// its header) holds no measurement: it is refused, naming its last line. A
+// record with a number that is not finite or a text with a control character
+// (RecordProblem) is refused, naming the field.
 ResultRecord RecordFromFile(const QString& fileName, const RecordTexts& texts, QString* timeNote = nullptr);

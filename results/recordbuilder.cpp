@@ -10,14 +10,16 @@
 
 namespace {
 
-// The number a text of `decimals` decimals shows, read back.
+// The number a text of `decimals` decimals shows, read back. A number that
+// is not finite stays as it is, not missing: a record of it is refused
+// (RecordProblem), naming the field.
 std::optional<double> Shown(std::optional<double> v, int decimals) {
-    if (!v || !std::isfinite(*v)) return std::nullopt;
+    if (!v || !std::isfinite(*v)) return v;
     return FieldReal(FormatFixed(1, decimals, *v));
 }
 
 std::optional<double> TableShown(std::optional<double> v) {
-    if (!v || !std::isfinite(*v)) return std::nullopt;
+    if (!v || !std::isfinite(*v)) return v;
     return FieldReal(TableNumber(*v));
 }
 

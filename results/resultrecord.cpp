@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 QString NewRecordId() {
@@ -128,4 +129,14 @@ QString RecordTextProblem(const ResultRecord& r) {
         if (const auto* member = std::get_if<QString ResultRecord::*>(&f.Member))
             if (QString p = problem(f.Key, r.**member); !p.isEmpty()) return p;
     return problem("source", r.Source);
+}
+
+QString RecordProblem(const ResultRecord& r) {
+    if (QString p = RecordTextProblem(r); !p.isEmpty()) return p;
+    for (const RecordField& f : RecordFields())
+        if (const auto* member = std::get_if<std::optional<double> ResultRecord::*>(&f.Member))
+            if (const std::optional<double>& v = r.**member; v && !std::isfinite(*v))
+                return QString("the %1 value %2 is not a finite number")
+                    .arg(QLatin1String(f.Key), QString::number(*v));
+    return {};
 }

@@ -76,6 +76,11 @@ QString ColumnName(const RecordField& f);
 // by its key ("sample", ... "source") with that character; empty when none.
 // A server refuses some of them, and none belongs in a one-line field.
 QString RecordTextProblem(const ResultRecord& r);
+// Why a record cannot be stored as it is: RecordTextProblem, else the first
+// number field that is not finite (an infinite C of a damaged file), named by
+// its key with its value ("the c_nF value -inf is not a finite number").
+// Statistics of an infinity or NaN mean nothing, and JSON cannot hold them.
+QString RecordProblem(const ResultRecord& r);
 
 // The content hash of an imported file: BLAKE2b-256 of its bytes, in hex
 // (as safe as SHA-256 against collisions, over twice as fast here).

@@ -8,7 +8,7 @@
 namespace {
 
 // Delivers the records waiting for `target`, oldest first. A record the
-// server refuses (or would: RecordTextProblem) is set aside and the next one follows; any other failure
+// server refuses (or would: RecordProblem) is set aside and the next one follows; any other failure
 // ends the delivery, noted on the record it met.
 void DeliverTo(ResultsDb& server, ResultsDb& box, const QString& target, StoreOutcome& outcome) {
     for (;;) {
@@ -19,7 +19,7 @@ void DeliverTo(ResultsDb& server, ResultsDb& box, const QString& target, StoreOu
             if (!r) continue;                                 // delivered by another program meanwhile
             // queued before its texts were checked: the server would refuse
             // it (a NUL even breaks the statement), so it goes no further
-            if (QString problem = RecordTextProblem(*r); !problem.isEmpty()) {
+            if (QString problem = RecordProblem(*r); !problem.isEmpty()) {
                 outcome.Refusal = std::move(problem);
                 ++outcome.Refused;
                 box.NoteOutboxFailure(id, target, outcome.Refusal, true);
@@ -66,7 +66,7 @@ bool ResultsStore::HasOutbox() const {
 }
 
 StoreOutcome ResultsStore::Add(const ResultRecord& r) {
-    if (const QString problem = RecordTextProblem(r); !problem.isEmpty()) throw ResultsError(problem);
+    if (const QString problem = RecordProblem(r); !problem.isEmpty()) throw ResultsError(problem);
     StoreOutcome outcome;
     if (where_.Kind == ResultsLocation::SQLite) {
         ResultsDb db(where_);

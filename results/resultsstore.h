@@ -33,7 +33,7 @@ class ResultsStore {
     // it (away, a lost connection, a missing right, a read-only or newer
     // database, a time-out) keeps it in the outbox with the reason; refused
     // for its content, it is set aside there. Throws ResultsError when it is
-    // kept nowhere: a text with a control character (RecordTextProblem), an
+    // kept nowhere: a text with a control character or a number that is not finite (RecordProblem), an
     // SQLite file or an outbox that cannot take it.
     StoreOutcome Add(const ResultRecord& r);
     // Delivers the records waiting for this database, setting aside those it

@@ -452,6 +452,43 @@ TEST_P(ResultsCli, OutputIsSafeAndWhole) {
     EXPECT_THAT(err_.toStdString(), testing::HasSubstr("--limit needs a whole number from 0 to 1000000"));
 }
 
+// Only finite numbers are stored: a damaged file whose spot reading gives
+// C = -inf is refused by add and skipped by import, naming file and field;
+// a stored text's control characters are shown escaped in the plain listing.
+TEST_P(ResultsCli, NonFiniteValuesAreRefusedAndControlCharactersShownEscaped) {
+    DataTableHeader h = Header("damaged");
+    h.Capacity = h.LossTangent = h.Permittivity = "---"; // computed from the spot row
+    std::vector<DataTableRow> rows = Rows(0);
+    rows.insert(rows.begin(), DataTableRow{1, 1e-305, 1e-15}); // a reactance near nothing
+    const QString damaged = Path("damaged.txt");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToWin1252(DataTableLines(h, rows).join("\r\n") + "\r\n"));
+    }
+    WriteTable(Path("good.txt"), "good");
+    ASSERT_EQ(Run({"results", "add", damaged}), kCliFailed);
+    EXPECT_THAT(err_.toStdString(),
+                testing::HasSubstr(damaged.toStdString() + ": the c_nF value -inf is not a finite number"));
+    ASSERT_EQ(Run({"results", "import", damaged, Path("good.txt")}), kCliFailed);
+    EXPECT_EQ(out_, "1 imported, 0 there already, 1 skipped\n");
+    EXPECT_THAT(err_.toStdString(),
+                testing::HasSubstr("the c_nF value -inf is not a finite number; skipped"));
+    const QJsonArray stored = Query();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toObject()["sample"], "good");
+
+    // a record of an older program, with a line break and an escape in its name
+    ResultRecord old;
+    old.Id = NewRecordId();
+    old.TimeMs = 1;
+    old.Sample = "two\nlines\x1b[31m";
+    ASSERT_TRUE(ResultsDb(test.Location()).Insert(old));
+    ASSERT_EQ(Run({"results", "query"}), kCliOk);
+    EXPECT_EQ(out_.count('\n'), 2) << out_.toStdString();
+    EXPECT_THAT(out_.toStdString(), testing::HasSubstr("two\\nlines\\x1b[31m"));
+}
+
 // measure --record: the new spectrum and its evaluation become a record.
 TEST_P(ResultsCli, AMeasurementIsRecorded) {
     ASSERT_EQ(Run({"measure", "--connect", "sim0", "--from", "1600", "--to", "2600", "--out", Path("m.dia"),

@@ -5,6 +5,7 @@
 #include "measurement/measurement.h"
 #include "results/recordbuilder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,9 +66,19 @@ TEST(RecordOf, EachValueKeepsItsLabelsDecimals) {
     EXPECT_EQ(s.FMaxKHz, 2237.522);
     EXPECT_EQ(s.KEffPercent, 44.84);
     EXPECT_EQ(s.ZMinOhm, 12.345679); // the data table's eight significant digits
-    // a value that is not a number is none
+    // a value that is not a number stays one (not "missing"), and a record
+    // of it is refused, naming the field
     v.CNF = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(AsShown(v).CNF, std::nullopt);
+    ASSERT_TRUE(AsShown(v).CNF);
+    EXPECT_TRUE(std::isnan(*AsShown(v).CNF));
+    ResultRecord r;
+    for (const auto& [value, problem] :
+         {std::pair{std::numeric_limits<double>::quiet_NaN(), "the c_nF value nan is not a finite number"},
+          {-std::numeric_limits<double>::infinity(), "the c_nF value -inf is not a finite number"},
+          {2.5, ""}}) {
+        r.CNF = value;
+        EXPECT_EQ(RecordProblem(r), problem);
+    }
 }
 
 TEST(RecordOf, TakesTheSampleAndTheConditionsOfTheMeasurement) {
