@@ -86,6 +86,14 @@ void ResultsController::LoadLocation() {
 
 void ResultsController::LocationEdited() {
     const QString text = c_.Location->text().trimmed();
+    if (UrlHoldsPassword(text)) {
+        // refused before anything is saved; the field keeps the URL without it
+        const QString shown = UrlWithoutPassword(text);
+        c_.Location->setText(shown);
+        c_.InUse->setText("Not saved: the database URL " + shown +
+                          " must not hold a password; put it into ~/.pgpass");
+        return;
+    }
     QSettings settings = ProgramSettings();
     if (text == settings.value(kLocationKey).toString()) return;
     settings.setValue(kLocationKey, text);

@@ -1,5 +1,6 @@
 #include "results/resultslocation.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -14,7 +15,36 @@ QString DefaultResultsPath() {
            QStringLiteral("/quarvex/results.sqlite");
 }
 
+namespace {
+
+// "scheme://user:secret@": the secret; "...password=secret" in a query.
+const QRegularExpression& UserPassword() {
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*):([^@]*)@"));
+    return re;
+}
+const QRegularExpression& QueryPassword() {
+    static const QRegularExpression re(QStringLiteral("([?&]password=)([^&#]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+bool UrlHoldsPassword(const QString& url) {
+    return url.contains(UserPassword()) || url.contains(QueryPassword());
+}
+
+QString UrlWithoutPassword(const QString& url) {
+    QString shown = url;
+    shown.replace(UserPassword(), QStringLiteral("\\1:***@"));
+    shown.replace(QueryPassword(), QStringLiteral("\\1***"));
+    return shown;
+}
+
 ResultsLocation ParseResultsUrl(const QString& url) {
+    if (UrlHoldsPassword(url))
+        throw ResultsError("the database URL " + UrlWithoutPassword(url) +
+                           " must not hold a password; put it into ~/.pgpass");
     ResultsLocation where;
     where.OutboxPath = DefaultResultsPath();
     if (url.startsWith(QLatin1String("sqlite:"))) {
@@ -25,10 +55,8 @@ ResultsLocation ParseResultsUrl(const QString& url) {
     }
     const QUrl u(url, QUrl::StrictMode);
     if (!u.isValid() || (u.scheme() != "postgresql" && u.scheme() != "postgres"))
-        throw ResultsError("cannot read the database URL \"" + url +
+        throw ResultsError("cannot read the database URL \"" + UrlWithoutPassword(url) +
                            "\"; it takes sqlite:/path or postgresql://user@host:port/database");
-    if (!u.password().isEmpty())
-        throw ResultsError("the database URL must not hold a password; put it into ~/.pgpass");
     where.Kind = ResultsLocation::PostgreSQL;
     where.User = u.userName();
     where.Host = QUrlQuery(u).queryItemValue("host", QUrl::FullyDecoded);

@@ -52,8 +52,16 @@ struct ResultsLocation {
 // Quarvex (shared by the window and quarvex-cli).
 QString DefaultResultsPath();
 
-// Reads a URL; throws ResultsError naming what is wrong.
+// Reads a URL; throws ResultsError naming what is wrong, with the URL as
+// UrlWithoutPassword shows it. A URL holding a password in any form
+// ("user:secret@", "?password=") is refused.
 ResultsLocation ParseResultsUrl(const QString& url);
+
+// Whether a URL's text holds a password in any form, well formed or not.
+bool UrlHoldsPassword(const QString& url);
+// The URL's text with any password in it replaced by "***", for messages
+// and the Options page's field.
+QString UrlWithoutPassword(const QString& url);
 
 // The database to use: `url` (the --db option) when given, else the
 // environment's QUARVEX_RESULTS_DB, else the default file.

@@ -1242,6 +1242,25 @@ TEST(ResultsLocation, UrlsAndTheirMistakes) {
     EXPECT_EQ(ParseResultsUrl("postgresql://lab@/results?host=/run/pg").Host, "/run/pg");
     for (const char* bad : {"mysql://x/y", "postgresql://lab:secret@h/db", "postgresql://lab@h/", "sqlite:"})
         EXPECT_THROW(ParseResultsUrl(bad), ResultsError) << bad;
+    // a password in any form is refused, and no message shows it
+    for (const char* secret : {"postgresql://lab:s3cret@h/db", "postgresql://lab@h/db?password=s3cret",
+                               "postgresql://lab@h/db?sslmode=require&PASSWORD=s3cret",
+                               "postgres://lab:s3cret@h o s t/db", "postgresql://lab:s3cret@h/"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_TRUE(UrlHoldsPassword(secret));
+        EXPECT_FALSE(UrlWithoutPassword(secret).contains("s3cret"));
+        try {
+            ParseResultsUrl(secret);
+            ADD_FAILURE() << "taken";
+        } catch (const ResultsError& e) {
+            EXPECT_THAT(e.what(), testing::Not(testing::HasSubstr("s3cret")));
+            EXPECT_THAT(e.what(), testing::HasSubstr("must not hold a password"));
+        }
+    }
+    EXPECT_EQ(UrlWithoutPassword("postgresql://lab:s3cret@h/db"), "postgresql://lab:***@h/db");
+    for (const char* plain :
+         {"postgresql://lab@h/db", "sqlite:/tmp/a:b@c.sqlite", "postgresql://h/db?host=/run"})
+        EXPECT_FALSE(UrlHoldsPassword(plain)) << plain;
     qputenv("QUARVEX_RESULTS_DB", "sqlite:/env/r.sqlite");
     EXPECT_EQ(ChooseResultsLocation("").Path, "/env/r.sqlite");
     EXPECT_EQ(ChooseResultsLocation("sqlite:/opt/r.sqlite").Path, "/opt/r.sqlite");

@@ -3,6 +3,7 @@
 // the outbox while the server is away, and a database the program cannot use
 // is reported in the instrument log while the protocol goes on.
 #include "base/misc.h"
+#include "base/textfile.h"
 #include "chart/fastgraph.h"
 #include "evaluation/bvdfittext.h"
 #include "evaluation/fitdialog.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSettings>
 #include <gmock/gmock.h>
 #include <iostream>
 #include <set>
@@ -575,6 +577,22 @@ TEST_F(QualityForm, TheLocationIsKeptAndTheEnvironmentOverridesIt) {
     field->setText("postgresql://lab@db.example:5433/results");
     emit field->editingFinished();
     EXPECT_EQ(inUse->text(), "Records go to postgresql://lab@db.example:5433/results");
+    // a password typed is refused before anything is saved, and not shown again
+    field->setText("postgresql://lab:s3cret@db.example:5433/other");
+    emit field->editingFinished();
+    EXPECT_EQ(field->text(), "postgresql://lab:***@db.example:5433/other");
+    EXPECT_THAT(inUse->text().toStdString(), testing::HasSubstr("must not hold a password"));
+    EXPECT_FALSE(inUse->text().contains("s3cret"));
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "quarvex", "quarvex");
+        settings.sync();
+        EXPECT_FALSE(ReadFileBytes(settings.fileName()).contains("s3cret"))
+            << settings.fileName().toStdString();
+        EXPECT_EQ(settings.value("ResultsDatabase/Location").toString(),
+                  "postgresql://lab@db.example:5433/results");
+    }
+    field->setText("postgresql://lab@db.example:5433/results");
+    emit field->editingFinished();
     form.reset();
     qputenv("QUARVEX_RESULTS_DB", "sqlite:/tmp/env.sqlite");
     Start();
