@@ -503,13 +503,14 @@ const std::vector<CliCommand>& CliCommandTable() {
              Filters({{.Name = "csv", .ValueName = "FILE", .Needs = "needs a file name", .Required = true}}),
          .Run = ResultsExportCommand},
         {.Name = "results open",
-         .Synopsis = {"results open ID OUT.dia [--db URL]"},
-         .Help = "  results open ID OUT.dia [--db URL]\n"
+         .Synopsis = {"results open ID OUT.dia|OUT.txt [--db URL]"},
+         .Help = "  results open ID OUT.dia|OUT.txt [--db URL]\n"
                  "                                    save the spectrum of record ID as a\n"
-                 "                                    diagram\n",
+                 "                                    diagram, or (.txt) as a data table with\n"
+                 "                                    the record's sample and results\n",
          .Options = {kDb},
-         .Files = {"ID", "OUT.dia"},
-         .FilesProblem = "results open takes a record id and a diagram file",
+         .Files = {"ID", "OUT"},
+         .FilesProblem = "results open takes a record id and a diagram or data table file",
          .Run = ResultsOpenCommand},
         {.Name = "report",
          .Synopsis = {"report FILE OUT.pdf [--landscape] [--material TEXT] [--sample TEXT]",

@@ -1,11 +1,17 @@
 #include "cli/resultscommands.h"
 
+#include "chart/chartmodel.h"
+#include "chart/diagramfile.h"
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/measure.h"
 #include "cli/resultrecordfile.h"
 #include "cli/resulttype.h"
+#include "measurement/datatablechart.h"
+#include "measurement/measurementload.h"
+#include "records/datatablefile.h"
 #include "results/catalogueband.h"
+#include "results/recordbuilder.h"
 #include "results/resultquantity.h"
 #include "results/resultscsv.h"
 #include "results/resultsdb.h"
@@ -338,6 +344,16 @@ int ResultsOpenCommand(const CliArgs& args, QTextStream& /*out*/, QTextStream& e
     if (r->Spectrum.isEmpty()) {
         err << "quarvex-cli: record " << r->Id << " holds no spectrum\n";
         return kCliFailed;
+    }
+    if (MeasurementKindOf(args.Files[1]) == MeasurementKind::DataTable) {
+        // a data table, as the Results page opens the record: its header, the spectrum's rows
+        ChartModel chart;
+        diagram::FromBytes(chart, r->Spectrum, r->Id);
+        DataTableHeader h = RecordSampleHeader(*r);
+        h.YTitle = chart.YAxis.Title;
+        h.Y2Title = chart.Y2Axis.Title;
+        WriteDataTableFile(args.Files[1], h, DataTableRowsOf(chart, false));
+        return kCliOk;
     }
     QSaveFile file(args.Files[1]);
     if (!file.open(QIODevice::WriteOnly) || file.write(r->Spectrum) != r->Spectrum.size() || !file.commit())

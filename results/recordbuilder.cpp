@@ -6,6 +6,8 @@
 #include "quality/verdict.h"
 #include "records/datatable.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -129,4 +131,41 @@ std::optional<RecordVerdict> RecordVerdictOf(Verdict v) {
     if (v == Verdict::OK) return RecordVerdict::OK;
     if (v == Verdict::Defect) return RecordVerdict::Defect;
     return std::nullopt;
+}
+
+namespace {
+
+QString HeaderNumber(const std::optional<double>& v, int decimals) {
+    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("---");
+}
+
+QString HeaderShortest(const std::optional<double>& v) {
+    return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+} // namespace
+
+DataTableHeader RecordSampleHeader(const ResultRecord& r) {
+    DataTableHeader h;
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(r.TimeMs);
+    h.Date = t.toString(QStringLiteral("yyyy-MM-dd"));
+    h.Time = t.toString(QStringLiteral("HH:mm:ss"));
+    h.Operator = r.Operator;
+    h.Material = r.Material;
+    h.SampleName = r.Sample;
+    h.Notes = r.Notes;
+    h.Geometry = r.Shape;
+    h.DistanceMM = HeaderShortest(r.DistanceMM);
+    h.AreaMM2 = HeaderShortest(r.AreaMM2);
+    h.SpotKHz = HeaderShortest(r.SpotKHz);
+    h.Capacity = HeaderNumber(r.CNF, 6);
+    h.LossTangent = HeaderNumber(r.TanDeltaE4, 0);
+    h.Permittivity = HeaderNumber(r.EpsRel, 0);
+    h.FMin = HeaderNumber(r.FMinKHz, 3);
+    h.FMax = HeaderNumber(r.FMaxKHz, 3);
+    h.KEff = HeaderNumber(r.KEffPercent, 2);
+    h.ModeName = r.Mode.leftJustified(4, ' ', true);
+    h.KMode = HeaderNumber(r.KModePercent, 2);
+    h.QMech = HeaderNumber(r.QMech, 0);
+    return h;
 }

@@ -65,3 +65,8 @@ void ApplyJudgedType(ResultRecord& r, const JudgedType& type);
 void ApplyRecordType(ResultRecord& r, const SampleType& type);
 // A verdict as a record keeps it: none for "not judged".
 std::optional<RecordVerdict> RecordVerdictOf(Verdict v);
+
+// The record as a data table's header: its texts, geometry, spot frequency
+// and results as the window's fields and labels show them, its time as an
+// ISO date and time (what the Results page opens, `results open ID OUT.txt`).
+DataTableHeader RecordSampleHeader(const ResultRecord& r);

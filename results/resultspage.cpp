@@ -5,6 +5,7 @@
 #include "quality/sampletype.h"
 #include "records/datatable.h"
 #include "results/catalogueband.h"
+#include "results/recordbuilder.h"
 #include "results/resultquantity.h"
 #include "results/resultscharts.h"
 #include "results/resultscsv.h"

@@ -88,28 +88,3 @@ QStringList ResultsStatsTexts(const ResultStats& s) {
             g(s.Cpk),
             s.OutShare ? QString::number(*s.OutShare * 100, 'f', 1) + " %" : QStringLiteral("---")};
 }
-
-DataTableHeader RecordSampleHeader(const ResultRecord& r) {
-    DataTableHeader h;
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(r.TimeMs);
-    h.Date = t.toString(QStringLiteral("yyyy-MM-dd"));
-    h.Time = t.toString(QStringLiteral("HH:mm:ss"));
-    h.Operator = r.Operator;
-    h.Material = r.Material;
-    h.SampleName = r.Sample;
-    h.Notes = r.Notes;
-    h.Geometry = r.Shape;
-    h.DistanceMM = Shortest(r.DistanceMM);
-    h.AreaMM2 = Shortest(r.AreaMM2);
-    h.SpotKHz = Shortest(r.SpotKHz);
-    h.Capacity = Number(r.CNF, 6);
-    h.LossTangent = Number(r.TanDeltaE4, 0);
-    h.Permittivity = Number(r.EpsRel, 0);
-    h.FMin = Number(r.FMinKHz, 3);
-    h.FMax = Number(r.FMaxKHz, 3);
-    h.KEff = Number(r.KEffPercent, 2);
-    h.ModeName = r.Mode.leftJustified(4, ' ', true);
-    h.KMode = Number(r.KModePercent, 2);
-    h.QMech = Number(r.QMech, 0);
-    return h;
-}

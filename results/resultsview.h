@@ -32,7 +32,3 @@ QString ResultsCellText(const ResultRecord& r, const ResultsColumn& column);
 // ("---" for a figure that is not there; the share in percent).
 const QStringList& ResultsStatsTitles();
 QStringList ResultsStatsTexts(const ResultStats& s);
-
-// The record as a data table's header: its texts, geometry, spot frequency
-// and results as the window's fields and labels show them.
-DataTableHeader RecordSampleHeader(const ResultRecord& r);

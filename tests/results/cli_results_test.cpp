@@ -13,6 +13,7 @@
 #include "results/resultsdb.h"
 #include "tests/cli/clirun.h"
 
+#include "records/datatablefile.h"
 #include "results/resultscsv.h"
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,20 @@ TEST_P(ResultsCli, ImportKeepsEveryValueOfTheProgramsFilesOnce) {
     ASSERT_EQ(Run({"results", "open", diagram["id"].toString(), Path("back.dia")}), kCliOk)
         << err_.toStdString();
     EXPECT_EQ(ReadFileBytes(Path("back.dia")), ReadFileBytes(Path("disc2.dia")));
+    // a .txt name gives a data table: the record's sample and results as the
+    // window's labels show them, the spectrum's rows, a date any locale reads
+    ASSERT_EQ(Run({"results", "open", table["id"].toString(), Path("back.txt")}), kCliOk)
+        << err_.toStdString();
+    const DataTableText back = ReadDataTableFile(Path("back.txt"));
+    EXPECT_FALSE(back.BadLine);
+    EXPECT_EQ(back.Rows.size(), Rows(0).size());
+    EXPECT_EQ(back.Header.SampleName, h.SampleName);
+    EXPECT_EQ(back.Header.Operator, h.Operator);
+    EXPECT_EQ(back.Header.Capacity, "1.234600");
+    EXPECT_EQ(back.Header.LossTangent, "143");
+    EXPECT_EQ(back.Header.KEff, "45.68");
+    EXPECT_EQ(back.Header.Date, "2026-03-14");
+    EXPECT_EQ(back.Header.Time, "09:26:53");
 }
 
 // A table's Q(mech) as its header holds it; 0, or none with no capacitance
