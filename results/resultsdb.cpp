@@ -368,8 +368,16 @@ void ResultsDb::Open() {
         return;
     }
     const QFileInfo file(where_.Path);
-    if (!file.exists() && !QDir().mkpath(file.absolutePath()))
-        throw ResultsError("cannot make the folder " + file.absolutePath() + " for the results database");
+    if (!file.exists()) {
+        // the program's own folder is made; a folder named in a URL must be
+        // there already (a mistyped one gets no new folders and database)
+        const bool own = file.absoluteFilePath() == QFileInfo(DefaultResultsPath()).absoluteFilePath();
+        if (!file.dir().exists() && !own)
+            throw ResultsError("the folder " + file.absolutePath() + " of the results database " +
+                               where_.Url() + " does not exist");
+        if (!QDir().mkpath(file.absolutePath()))
+            throw ResultsError("cannot make the folder " + file.absolutePath() + " for the results database");
+    }
     db_.setDatabaseName(where_.Path);
     // another writer holds the file for a moment only: wait for it
     db_.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(limits.SQLiteBusyMs));
@@ -426,6 +434,14 @@ void ResultsDb::SetUpSchema() {
     // Reading first: a newer or damaged database is left exactly as it is.
     int version = SchemaVersion();
     refuseNewer(version);
+    // another program's SQLite file gets no tables of ours, nor WAL mode
+    if (!postgres && version == 0) {
+        QSqlQuery q = Run("SELECT COUNT(*) FROM sqlite_master");
+        if (q.next() && q.value(0).toInt() > 0)
+            throw ResultsError("the file " + where_.Path +
+                               " holds tables of another program, not a Quarvex results database; it is "
+                               "left unchanged");
+    }
     if (!postgres) {
         // A new file gets pages of 16 kB: a spectrum of some 50 kB then
         // takes a quarter of the pages, writes and reads of 4 kB ones, and

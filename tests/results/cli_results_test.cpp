@@ -17,12 +17,15 @@
 #include "results/resultscsv.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gmock/gmock.h>
 #include <set>
 
@@ -819,6 +822,39 @@ TEST(ResultsCliErrors, AClearMessageForADatabaseThatCannotBeUsed) {
     EXPECT_EQ(RunCli({"results", "query", "--db", "mysql://x/y"}, o, e), kCliFailed);
     e.flush();
     EXPECT_THAT(err.toStdString(), testing::HasSubstr("cannot read the database URL"));
+}
+
+// A mistyped folder gets no folders and no database; another program's SQLite
+// file gets no tables of ours and no WAL mode: each is refused, left as it was.
+TEST(ResultsCliErrors, AMissingFolderOrAnotherProgramsFileIsLeftAlone) {
+    QTemporaryDir dir;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(dir.filePath("other.sqlite"));
+        ASSERT_TRUE(other.open());
+        QSqlQuery(other).exec("CREATE TABLE things (a INTEGER)");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    const QByteArray before = ReadFileBytes(dir.filePath("other.sqlite"));
+    const struct {
+        QString path, message;
+    } cases[] = {
+        {dir.filePath("no/such/x.sqlite"),
+         "the folder " + dir.filePath("no/such") + " of the results database"},
+        {dir.filePath("other.sqlite"), "holds tables of another program, not a Quarvex results database"},
+    };
+    for (const auto& c : cases) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        EXPECT_EQ(RunCli({"results", "query", "--db", "sqlite:" + c.path}, o, e), kCliFailed)
+            << c.path.toStdString();
+        e.flush();
+        EXPECT_THAT(err.toStdString(), testing::HasSubstr(c.message.toStdString()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no")));
+    EXPECT_EQ(ReadFileBytes(dir.filePath("other.sqlite")), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("other.sqlite-wal")));
 }
 
 } // namespace
