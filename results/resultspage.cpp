@@ -145,6 +145,19 @@ void ResultsPage::ShowProblem(const QString& text) {
     model_.FetchEnded();
 }
 
+void ResultsPage::ClearShown() {
+    ++generation_; // answers of the database before are dropped
+    *newest_ = generation_;
+    model_.Reset({}, false);
+    for (QComboBox* box : {c_.Type, c_.Material, c_.Operator, c_.Station})
+        FillList(box, {});
+    for (int i = 0; i < c_.Stats->rowCount(); ++i)
+        c_.Stats->item(i, 0)->setText(QStringLiteral("---"));
+    stats_ = {};
+    ShowPoints({}, std::nullopt, pointsTitle_);
+    c_.Status->clear();
+}
+
 ResultsFilter ResultsPage::Filter() const {
     ResultsFilter f;
     f.Type = Chosen(c_.Type);
@@ -172,6 +185,8 @@ void ResultsPage::Shown() {
     // the first time, and after the Options page named another database
     const QString url = hooks_.Location().Url();
     if (listsLoaded_ && url == shownUrl_) return;
+    // nothing of the database before stays in sight, should this one not answer
+    if (listsLoaded_) ClearShown();
     shownUrl_ = url;
     Refresh();
 }

@@ -45,9 +45,9 @@ struct ResultsPageControls {
     QTableWidget* Stats = nullptr; // one row per ResultsStatsTitles()
     QLabel* Status = nullptr;      // how many records, or what went wrong
     QPushButton* Refresh = nullptr;
-    QPushButton* Export = nullptr; // "Export CSV..."
-    QPushButton* Print = nullptr;  // "Print...": enabled while PrintHandler is set
-    QWidget* Charts = nullptr;     // the area for the charts (a layout, empty)
+    QPushButton* Export = nullptr;      // "Export CSV..."
+    QPushButton* Print = nullptr;       // "Print...": enabled while PrintHandler is set
+    QWidget* Charts = nullptr;          // the area for the charts (a layout, empty)
     ResultsCharts* ChartView = nullptr; // the charts in that area: ShowPoints shows the points there
 };
 
@@ -116,6 +116,8 @@ class ResultsPage {
     void WaitIdle();
 
   private:
+    // Empties the table, lists, statistics and charts (another database chosen).
+    void ClearShown();
     void Post(std::function<void(ResultsDb&)> job);
     // Runs `show` in the window's thread unless a newer search came meanwhile.
     void Deliver(int generation, std::function<void()> show);

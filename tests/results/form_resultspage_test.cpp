@@ -455,6 +455,24 @@ TEST_F(ResultsPageTest, StatisticsAgreeWithFiguresComputedHere) {
     EXPECT_EQ(StatsTexts()[0], "0"); // no eps(rel) stored
 }
 
+// Another database chosen that does not answer: nothing of the one before
+// stays in sight (rows, lists, statistics, chart points), and the page says why.
+TEST_F(ResultsPageTest, NothingOfThePreviousDatabaseStaysWhenTheNextDoesNotAnswer) {
+    Pick("ComboResultsQuantity", "keff [%]");
+    Page().WaitIdle();
+    ASSERT_EQ(Samples().size(), 7);
+    ASSERT_NE(StatsTexts()[0], "---");
+    qputenv("QUARVEX_RESULTS_DB", "postgresql://nobody@127.0.0.1:1/none");
+    ui->PageControl1->setCurrentIndex(0);
+    ui->PageControl1->setCurrentWidget(form->findChild<QWidget*>("TabSheetResults"));
+    Page().WaitIdle();
+    EXPECT_TRUE(Samples().isEmpty());
+    EXPECT_EQ(StatsTexts(), QStringList(8, "---"));
+    EXPECT_TRUE(Page().Points().empty());
+    EXPECT_EQ(Find<QComboBox>("ComboResultsOperator")->count(), 1); // "(all)" alone
+    EXPECT_THAT(Status().toStdString(), testing::HasSubstr("postgresql://nobody@127.0.0.1:1/none"));
+}
+
 // The record is shown with its own sample and results; the Sample page keeps
 // what the station typed, with which the next sample is measured and stored.
 TEST_F(ResultsPageTest, DoubleClickOpensTheRecordOnTheMeasurementPage) {
