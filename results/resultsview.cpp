@@ -1,18 +1,11 @@
 #include "results/resultsview.h"
 
-#include "base/fieldnumber.h"
-
 #include <QDateTime>
-#include <QLocale>
 
 namespace {
 
 QString Number(const std::optional<double>& v, int decimals) {
     return v ? QString::number(*v, 'f', decimals) : QStringLiteral("---");
-}
-
-QString Shortest(const std::optional<double>& v) {
-    return v ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : QString();
 }
 
 } // namespace
